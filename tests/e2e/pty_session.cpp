@@ -1,0 +1,367 @@
+#include "pty_session.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sstream>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace e2e {
+
+std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
+    if (status.exited) {
+        return out << "exit status " << status.code;
+    }
+    return out << "killed by signal " << status.code << " (" << strsignal(status.code) << ")";
+}
+
+void PrintTo(const ExitStatus& status, std::ostream* out) { *out << status; }
+
+namespace {
+
+[[noreturn]] void throwErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::vector<std::string> environmentFor(const SpawnOptions& options) {
+    std::map<std::string, std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text(*entry);
+        const auto equals = text.find('=');
+        if (equals != std::string::npos) {
+            variables[text.substr(0, equals)] = text.substr(equals + 1);
+        }
+    }
+    for (const auto& [name, value] : options.environment) {
+        if (value) {
+            variables[name] = *value;
+        } else {
+            variables.erase(name);
+        }
+    }
+    std::vector<std::string> result;
+    for (const auto& [name, value] : variables) {
+        result.push_back(name + "=" + value);
+    }
+    return result;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// In the child between fork and exec: only async-signal-safe calls.
+[[noreturn]] void execChild(const SpawnOptions& options, char* const* argv, char* const* envp,
+                            int stdinPipeReadEnd) {
+    // Ignored signals and the signal mask survive exec; the program must
+    // start as it would from a shell.
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) {
+            std::signal(sig, SIG_DFL);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+
+    if (options.stdinFile) {
+        const int fd = open(options.stdinFile->c_str(), O_RDONLY);
+        if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) {
+            _exit(126);
+        }
+        close(fd);
+    } else if (options.stdinPipe) {
+        if (dup2(stdinPipeReadEnd, STDIN_FILENO) < 0) {
+            _exit(126);
+        }
+    }
+    if (options.stdoutFile) {
+        const int fd = open(options.stdoutFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0) {
+            _exit(126);
+        }
+        close(fd);
+    }
+    execve(argv[0], argv, envp);
+    const char message[] = "exec failed\r\n";
+    [[maybe_unused]] auto written = write(STDERR_FILENO, message, sizeof message - 1);
+    _exit(127);
+}
+
+ExitStatus statusOf(int waitStatus) {
+    if (WIFEXITED(waitStatus)) {
+        return ExitStatus::exitedWith(WEXITSTATUS(waitStatus));
+    }
+    return ExitStatus::killedBy(WTERMSIG(waitStatus));
+}
+
+}  // namespace
+
+PtySession::PtySession(SpawnOptions options) : screen_(options.rows, options.columns) {
+    if (options.argv.empty()) {
+        throw std::invalid_argument("no program to run");
+    }
+    // A write to the pipe of a program that has ended must fail, not kill
+    // the test.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    auto argvStrings = options.argv;
+    auto envStrings = environmentFor(options);
+    auto argv = pointersTo(argvStrings);
+    auto envp = pointersTo(envStrings);
+
+    int pipeEnds[2] = {-1, -1};
+    if (options.stdinPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        throwErrno("pipe2");
+    }
+
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) {
+        throwErrno("forkpty");
+    }
+    if (pid_ == 0) {
+        execChild(options, argv.data(), envp.data(), pipeEnds[0]);
+    }
+
+    if (options.stdinPipe) {
+        close(pipeEnds[0]);
+        stdinPipe_ = pipeEnds[1];
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    processFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+
+    screen_.setReplySink([this](std::string_view reply) { send(reply); });
+}
+
+PtySession::~PtySession() {
+    if (!status_) {
+        // The program is its own process group (forkpty made it a session
+        // leader); take anything it started with it.
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        reap(true);
+    }
+    for (int fd : {master_, processFd_, stdinPipe_}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+}
+
+void PtySession::drainOutput() {
+    if (master_ < 0 || masterClosedByProgram_) {
+        return;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n > 0) {
+            const std::string_view chunk(buffer, static_cast<std::size_t>(n));
+            output_ += chunk;
+            screen_.feed(chunk);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        // EIO (or end of file): every holder of the terminal's other side
+        // has closed it, and all it wrote has been read.
+        masterClosedByProgram_ = true;
+        return;
+    }
+}
+
+void PtySession::awaitActivity(std::chrono::steady_clock::time_point deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+        return;
+    }
+    pollfd fds[2];
+    nfds_t count = 0;
+    if (master_ >= 0 && !masterClosedByProgram_) {
+        fds[count++] = pollfd{master_, POLLIN, 0};
+    }
+    const bool canWatchProcess = processFd_ >= 0 && !status_;
+    if (canWatchProcess) {
+        fds[count++] = pollfd{processFd_, POLLIN, 0};
+    }
+    auto limit = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (!canWatchProcess && !status_) {
+        // Without a pidfd the end of the process can only be noticed by
+        // asking again now and then.
+        limit = std::min(limit, std::chrono::milliseconds(20));
+    }
+    poll(fds, count, static_cast<int>(limit.count()));
+}
+
+bool PtySession::reap(bool wait) {
+    if (status_) {
+        return true;
+    }
+    int waitStatus = 0;
+    pid_t result;
+    do {
+        result = waitpid(pid_, &waitStatus, wait ? 0 : WNOHANG);
+    } while (result < 0 && errno == EINTR);
+    if (result == pid_) {
+        status_ = statusOf(waitStatus);
+        return true;
+    }
+    return false;
+}
+
+::testing::AssertionResult PtySession::waitFor(const ScreenCondition& condition,
+                                               std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        drainOutput();
+        auto result = condition(screen_);
+        if (result) {
+            return result;
+        }
+        std::string why;
+        if (masterClosedByProgram_ || master_ < 0) {
+            reap(false);
+            why = "the terminal was closed before the screen got there";
+            if (status_) {
+                std::ostringstream text;
+                text << " (program ended: " << *status_ << ")";
+                why += text.str();
+            }
+        } else if (std::chrono::steady_clock::now() >= deadline) {
+            why = "timed out after " + std::to_string(timeout.count()) + " ms";
+        }
+        if (!why.empty()) {
+            return ::testing::AssertionFailure()
+                   << why << ": " << result.message() << "\n"
+                   << screen_.dump();
+        }
+        awaitActivity(deadline);
+    }
+}
+
+::testing::AssertionResult PtySession::waitFor(
+    const std::string& what, const std::function<bool(const TerminalScreen&)>& holds,
+    std::chrono::milliseconds timeout) {
+    return waitFor(
+        [&](const TerminalScreen& screen) {
+            return holds(screen) ? ::testing::AssertionSuccess()
+                                 : ::testing::AssertionFailure() << "waiting for " << what;
+        },
+        timeout);
+}
+
+void PtySession::send(std::string_view bytes) {
+    if (master_ < 0) {
+        throw std::logic_error("the terminal has been closed");
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The program is not reading; keep reading its output meanwhile
+            // so that neither side blocks the other.
+            drainOutput();
+            pollfd fd{master_, POLLOUT, 0};
+            poll(&fd, 1, 100);
+        } else if (n < 0 && errno != EINTR) {
+            throwErrno("write to terminal");
+        }
+    }
+}
+
+void PtySession::writeStdin(std::string_view bytes) {
+    if (stdinPipe_ < 0) {
+        throw std::logic_error("standard input is not a pipe of this session");
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = write(stdinPipe_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EINTR) {
+            throwErrno("write to standard input");
+        }
+    }
+}
+
+void PtySession::closeStdin() {
+    if (stdinPipe_ >= 0) {
+        close(stdinPipe_);
+        stdinPipe_ = -1;
+    }
+}
+
+void PtySession::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0) {
+        throwErrno("TIOCSWINSZ");
+    }
+    screen_.resize(rows, columns);
+}
+
+void PtySession::sendSignal(int signal) {
+    if (!status_ && kill(pid_, signal) != 0) {
+        throwErrno("kill");
+    }
+}
+
+void PtySession::closeMaster() {
+    drainOutput();
+    if (master_ >= 0) {
+        close(master_);
+        master_ = -1;
+    }
+}
+
+std::optional<ExitStatus> PtySession::waitForExit(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        drainOutput();
+        if (reap(false)) {
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        awaitActivity(deadline);
+    }
+    // The program has ended; what it wrote last may still be in the
+    // terminal's buffer, until the terminal reports that its other side is
+    // closed. A descendant still holding the terminal ends this at the
+    // deadline.
+    while (master_ >= 0 && !masterClosedByProgram_ &&
+           std::chrono::steady_clock::now() < deadline) {
+        awaitActivity(deadline);
+        drainOutput();
+    }
+    return status_;
+}
+
+}  // namespace e2e
