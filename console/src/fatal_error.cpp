@@ -1,0 +1,49 @@
+#include "console/fatal_error.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace console {
+
+namespace {
+
+// The segment of each source file that can raise a fatal failure. Keep this
+// table and the README's in step.
+struct Segment {
+    std::string_view file;
+    std::uint16_t number;
+};
+
+constexpr std::array segments{
+    Segment{"console/src/text_screen.cpp", 0x0301},
+    Segment{"console/src/key_decoder.cpp", 0x0302},
+    Segment{"console/src/terminal.cpp", 0x0303},
+    Segment{"console/src/main_support.cpp", 0x0304},
+    Segment{"widgets/src/framed_box.cpp", 0x0201},
+    Segment{"widgets/src/marquee.cpp", 0x0202},
+    Segment{"picker/src/lottery_program.cpp", 0x0101},
+    Segment{"picker/src/main.cpp", 0x0102},
+};
+
+}  // namespace
+
+FaultAddress faultAddressOf(const std::source_location& where) {
+    const std::string_view file = where.file_name();
+    FaultAddress address;
+    for (const Segment& segment : segments) {
+        if (file.ends_with(segment.file)) {
+            address.segment = segment.number;
+            break;
+        }
+    }
+    address.offset = static_cast<std::uint16_t>(where.line());
+    return address;
+}
+
+FatalError::FatalError(const std::string& message, FaultAddress address)
+    : std::runtime_error(message), address_(address) {}
+
+FatalError::FatalError(const std::string& message, const std::source_location& where)
+    : std::runtime_error(message), address_(faultAddressOf(where)) {}
+
+}  // namespace console

@@ -1,0 +1,140 @@
+#include "console/screen_renderer.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace console {
+
+namespace {
+
+std::size_t indexOf(int row, int column) {
+    return static_cast<std::size_t>((row - 1) * TextScreen::columns + (column - 1));
+}
+
+}  // namespace
+
+int terminalColorOf(int paletteColor) {
+    // PC order: black blue green cyan red magenta brown grey; the terminal's:
+    // black red green yellow blue magenta cyan white.
+    static constexpr int terminalOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return terminalOrder[paletteColor & 7];
+}
+
+ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
+    : profile_(std::move(profile)), out_(out) {
+    buffer_.reserve(16384);
+}
+
+void ScreenRenderer::resize(int rows, int columns) {
+    rows_ = std::max(0, rows);
+    columns_ = std::max(0, columns);
+}
+
+void ScreenRenderer::invalidate() {
+    known_.fill(false);
+    pen_ = Pen{};
+    cursorRow_ = -1;
+    cursorColumn_ = -1;
+    cursorHidden_ = false;
+}
+
+void ScreenRenderer::repaint(const TextScreen& screen) {
+    invalidate();
+    screenChanged(screen);
+}
+
+void ScreenRenderer::screenChanged(const TextScreen& screen) {
+    buffer_.clear();
+    if (!cursorHidden_) {
+        buffer_ += profile_.hideCursor;
+        cursorHidden_ = true;
+    }
+    const int lastRow = std::min(rows_, TextScreen::rows);
+    const int lastColumn = std::min(columns_, TextScreen::columns);
+    for (int row = 1; row <= lastRow; ++row) {
+        for (int column = 1; column <= lastColumn; ++column) {
+            if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
+                continue;  // writing there would scroll the whole terminal
+            }
+            const std::size_t index = indexOf(row, column);
+            const Cell& cell = screen.cell(row, column);
+            if (known_[index] && shown_[index] == cell) {
+                continue;
+            }
+            paintCell(buffer_, row, column, cell);
+            shown_[index] = cell;
+            known_[index] = true;
+        }
+    }
+    if (!buffer_.empty()) {
+        out_.write(buffer_);
+    }
+}
+
+void ScreenRenderer::paintCell(std::string& out, int row, int column, const Cell& cell) {
+    if (row != cursorRow_ || column != cursorColumn_) {
+        out += profile_.cursorAddress[indexOf(row, column)];
+    }
+    const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
+    setPen(out, cell, glyph.alternate);
+    out += glyph.bytes;
+    cursorRow_ = row;
+    // At the terminal's last column the cursor waits to wrap; where it then
+    // stands differs between terminals, so it is taken as unknown.
+    cursorColumn_ = column < columns_ ? column + 1 : -1;
+}
+
+void ScreenRenderer::setPen(std::string& out, const Cell& cell, bool alternate) {
+    Pen wanted;
+    wanted.known = true;
+    const int base = terminalColorOf(cell.foreground);
+    const bool bright = cell.foreground >= 8;
+    if (profile_.colors >= 16) {
+        wanted.foreground = base + (bright ? 8 : 0);
+    } else {
+        wanted.foreground = base;
+        wanted.bold = bright;
+    }
+    wanted.background = terminalColorOf(cell.background);
+    wanted.blink = cell.blink && !profile_.blink.empty();
+    wanted.alternate = alternate;
+
+    const bool mustReset = !pen_.known || (pen_.bold && !wanted.bold) ||
+                           (pen_.blink && !wanted.blink);
+    if (mustReset) {
+        out += profile_.resetAttributes;
+        pen_ = Pen{};
+        pen_.known = true;
+    }
+    if (wanted.bold && !pen_.bold) {
+        out += profile_.bold;
+    }
+    if (wanted.blink && !pen_.blink) {
+        out += profile_.blink;
+    }
+    if (wanted.foreground != pen_.foreground) {
+        out += profile_.foreground[static_cast<std::size_t>(wanted.foreground)];
+    }
+    if (wanted.background != pen_.background) {
+        out += profile_.background[static_cast<std::size_t>(wanted.background)];
+    }
+    if (wanted.alternate != pen_.alternate) {
+        out += wanted.alternate ? profile_.enterAlternateCharset : profile_.exitAlternateCharset;
+    }
+    pen_ = wanted;
+}
+
+std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
+    std::string out;
+    if (pen_.alternate) {
+        out += profile_.exitAlternateCharset;
+    }
+    out += profile_.resetAttributes;
+    const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
+    const int column = std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
+    out += profile_.cursorAddress[indexOf(row, column)];
+    out += profile_.showCursor;
+    return out;
+}
+
+}  // namespace console

@@ -1,0 +1,43 @@
+#include "console/terminal_keyboard.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace console {
+
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, KeyDecoder decoder)
+    : terminal_(terminal), decoder_(std::move(decoder)) {}
+
+void TerminalKeyboard::readWaiting() {
+    std::array<char, 256> bytes{};
+    for (;;) {
+        const std::size_t got = terminal_.readAvailable(bytes.data(), bytes.size());
+        if (got == 0) {
+            return;
+        }
+        decoder_.feed(std::string_view(bytes.data(), got));
+        lastInput_ = std::chrono::steady_clock::now();
+        if (got < bytes.size()) {
+            return;
+        }
+    }
+}
+
+KeyText TerminalKeyboard::pollKey() {
+    readWaiting();
+    const bool idle = std::chrono::steady_clock::now() - lastInput_ >= escapeDelay;
+    return decoder_.next(idle).value_or(KeyText{});
+}
+
+void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
+    if (decoder_.buffered() > 0) {
+        // Part of a key is held: wake when it may be taken as it stands.
+        const auto since = std::chrono::steady_clock::now() - lastInput_;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(escapeDelay - since);
+        limit = std::clamp(left, std::chrono::milliseconds{0}, limit);
+    }
+    terminal_.waitReadable(limit);
+}
+
+}  // namespace console

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+
+#include "console/cp437.hpp"
+#include "console/text_screen.hpp"
+
+namespace testing_support {
+
+// A row of the screen as UTF-8 text, columns first..last, for readable
+// expectations such as "╔═══╗".
+inline std::string shownText(const console::TextScreen& screen, int row, int first = 1,
+                             int last = console::TextScreen::columns) {
+    std::string text;
+    for (int column = first; column <= last; ++column) {
+        const char32_t c = console::cp437ToUnicode(screen.cell(row, column).glyph);
+        if (c < 0x80) {
+            text.push_back(static_cast<char>(c));
+        } else if (c < 0x800) {
+            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            text.push_back(static_cast<char>(0xE0 | (c >> 12)));
+            text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return text;
+}
+
+// True when every cell of the rectangle has these colours.
+inline bool coloured(const console::TextScreen& screen, int top, int left, int bottom, int right,
+                     int foreground, int background) {
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            const console::Cell& cell = screen.cell(row, column);
+            if (cell.foreground != foreground || cell.background != background) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,164 @@
+#include "console/screen_renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace {
+
+using console::ScreenRenderer;
+using console::TerminalProfile;
+using console::TextScreen;
+
+// A terminal whose control strings are readable tokens.
+TerminalProfile tokenProfile(int colors) {
+    TerminalProfile profile;
+    profile.colors = colors;
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            profile.cursorAddress.push_back("<" + std::to_string(row) + "," +
+                                            std::to_string(column) + ">");
+        }
+    }
+    profile.resetAttributes = "<0>";
+    for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color) {
+        profile.foreground[static_cast<std::size_t>(color)] = "<f" + std::to_string(color) + ">";
+    }
+    for (int color = 0; color < 8; ++color) {
+        profile.background[static_cast<std::size_t>(color)] = "<b" + std::to_string(color) + ">";
+    }
+    profile.bold = "<B>";
+    profile.hideCursor = "<hide>";
+    profile.showCursor = "<show>";
+    for (int byte = 0; byte < 256; ++byte) {
+        profile.glyphs[static_cast<std::size_t>(byte)].bytes =
+            byte >= 0x20 && byte < 0x7F ? std::string(1, static_cast<char>(byte)) : "?";
+    }
+    return profile;
+}
+
+class RecordingSink : public console::OutputSink {
+public:
+    void write(std::string_view bytes) override { written.append(bytes); }
+    std::string take() { return std::exchange(written, {}); }
+    std::string written;
+};
+
+struct Rendered {
+    explicit Rendered(int colors = 16) : renderer(tokenProfile(colors), sink) {
+        screen.setObserver(&renderer);
+    }
+    RecordingSink sink;
+    ScreenRenderer renderer;
+    TextScreen screen;
+};
+
+TEST(ScreenRendererTest, FirstPaintSendsEveryCellThenOnlyChanges) {
+    Rendered r;
+    r.screen.clearScreen();
+    const std::string first = r.sink.take();
+    EXPECT_EQ(first.rfind("<hide><1,1><0><f7><b0>", 0), 0u) << first.substr(0, 40);
+    EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 2000);
+
+    r.screen.moveCursor(3, 5);
+    r.screen.setColors(7, 0);
+    EXPECT_EQ(r.sink.take(), "") << "moving the cursor or setting colours shows nothing";
+
+    r.screen.printLine("AB");
+    EXPECT_EQ(r.sink.take(), "<3,5>AB");
+    r.screen.moveCursor(3, 5);
+    r.screen.printLine("AB");
+    EXPECT_EQ(r.sink.take(), "") << "cells that already show the text are not sent again";
+}
+
+struct ColorCase {
+    int colors;
+    int foreground;
+    int background;
+    const char* pen;
+};
+
+class PaletteTest : public testing::TestWithParam<ColorCase> {};
+
+TEST_P(PaletteTest, MapsPcPaletteToTerminalColours) {
+    const ColorCase& c = GetParam();
+    Rendered r(c.colors);
+    r.screen.clearScreen();
+    r.sink.take();
+    r.screen.setColors(c.foreground, c.background);
+    r.screen.printLine("x");
+    EXPECT_EQ(r.sink.take(), std::string("<1,1>") + c.pen + "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Colours, PaletteTest,
+    testing::Values(ColorCase{16, 1, 0, "<f4>"},         // blue
+                    ColorCase{16, 4, 0, "<f1>"},         // red
+                    ColorCase{16, 6, 3, "<f3><b6>"},     // brown on cyan
+                    ColorCase{16, 9, 7, "<f12><b7>"},        // light blue on grey
+                    ColorCase{16, 14, 0, "<f11>"},  // yellow
+                    ColorCase{256, 15, 1, "<f15><b4>"},
+                    ColorCase{8, 9, 7, "<B><f4><b7>"},       // bright as bold
+                    ColorCase{8, 14, 0, "<B><f3>"}));
+
+TEST(ScreenRendererTest, EightColourTerminalResetsToLeaveBold) {
+    Rendered r(8);
+    r.screen.clearScreen();
+    r.sink.take();
+    r.screen.setColors(12, 0);
+    r.screen.printLine("a");
+    r.screen.setColors(4, 0);
+    r.screen.printLine("b");
+    EXPECT_EQ(r.sink.take(), "<1,1><B><f1>a<2,1><0><f1><b0>b");
+}
+
+TEST(ScreenRendererTest, DrawsOnlyWhatTheTerminalHasRoomFor) {
+    Rendered r;
+    r.renderer.resize(20, 60);
+    r.screen.clearScreen();
+    const std::string sent = r.sink.take();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), ' '), 20 * 60);
+    EXPECT_EQ(sent.find("<21,"), std::string::npos);
+    EXPECT_EQ(sent.find(",61>"), std::string::npos);
+}
+
+TEST(ScreenRendererTest, SkipsTheLastCellWhereWritingItWouldScroll) {
+    TerminalProfile profile = tokenProfile(16);
+    profile.bottomRightScrolls = true;
+    RecordingSink sink;
+    ScreenRenderer renderer(profile, sink);
+    renderer.resize(24, 80);
+    TextScreen screen;
+    screen.setObserver(&renderer);
+    screen.clearScreen();
+    const std::string sent = sink.take();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), ' '), 24 * 80 - 1);
+}
+
+TEST(ScreenRendererTest, RepaintSendsEverythingAgain) {
+    Rendered r;
+    r.screen.clearScreen();
+    const std::string first = r.sink.take();
+    r.renderer.repaint(r.screen);
+    EXPECT_EQ(r.sink.take(), first);
+}
+
+TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {
+    Rendered r;
+    r.screen.clearScreen();
+    r.screen.moveCursor(12, 80);
+    r.screen.printNumberField(1, "#");  // cursor now past the end of the row
+    EXPECT_EQ(r.renderer.handBackSequence(r.screen), "<0><12,80><show>");
+}
+
+TEST(ScreenRendererTest, TerminalColourOrder) {
+    const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    for (int color = 0; color < 8; ++color) {
+        EXPECT_EQ(console::terminalColorOf(color), expected[color]);
+        EXPECT_EQ(console::terminalColorOf(color + 8), expected[color]);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+#include "widgets/framed_box.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "console/fatal_error.hpp"
+
+namespace widgets {
+
+namespace {
+
+constexpr char topLeft = '\xC9';
+constexpr char topRight = '\xBB';
+constexpr char bottomLeft = '\xC8';
+constexpr char bottomRight = '\xBC';
+constexpr char horizontal = '\xCD';
+constexpr char vertical = '\xBA';
+constexpr char titleOpener = '\xB5';
+constexpr char titleCloser = '\xC6';
+constexpr char shadow = '\xDB';
+
+// Positions arrive as reals holding whole numbers; take the nearest, halves
+// to even.
+int whole(float value) { return static_cast<int>(std::nearbyint(value)); }
+
+std::string borderRow(char left, char fill, char right, int inner) {
+    std::string row(1, left);
+    row.append(static_cast<std::size_t>(inner), fill);
+    row.push_back(right);
+    return row;
+}
+
+}  // namespace
+
+void drawFramedBox(console::TextScreen& screen, float topValue, float leftValue,
+                   float bottomValue, float rightValue, int foreground, int background,
+                   int shadowColor, std::string_view title) {
+    const int top = whole(topValue);
+    const int left = whole(leftValue);
+    const int bottom = whole(bottomValue);
+    const int right = whole(rightValue);
+    const int rows = bottom - top + 1;
+    const int inner = right - left - 1;
+    if (rows < 1 || inner < 0) {
+        throw console::FatalError(console::illegalFunctionCall, std::source_location::current());
+    }
+
+    screen.setColors(foreground, background);
+    for (int k = 1; k <= rows; ++k) {
+        std::string text;
+        if (k == rows) {
+            text = borderRow(bottomLeft, horizontal, bottomRight, inner);
+        } else if (k == 1) {
+            text = borderRow(topLeft, horizontal, topRight, inner);
+        } else {
+            text = borderRow(vertical, ' ', vertical, inner);
+        }
+        screen.moveCursor(top + k - 1, left);
+        screen.printLine(text);
+    }
+
+    if (shadowColor >= 0) {
+        screen.setColors(shadowColor, 0);
+        const std::string side(2, shadow);
+        for (int row = top + 1; row <= bottom + 1; ++row) {
+            screen.moveCursor(row, right + 1);
+            screen.printLine(side);
+        }
+        screen.moveCursor(bottom + 1, left + 2);
+        screen.printLine(std::string(static_cast<std::size_t>(right - left), shadow));
+    }
+
+    screen.setColors(foreground, background);
+
+    if (!title.empty()) {
+        screen.moveCursor(top, left + 1);
+        std::string line(1, titleOpener);
+        line += title;
+        line.push_back(titleCloser);
+        screen.printLine(line);
+    }
+}
+
+}  // namespace widgets
