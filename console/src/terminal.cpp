@@ -278,13 +278,28 @@ bool Terminal::waitReadable(std::chrono::milliseconds timeout) {
     if (gone_) {
         return false;
     }
-    pollfd ready{fd_, POLLIN, 0};
-    const int count = ::poll(&ready, 1, static_cast<int>(timeout.count()));
-    if (count > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-        (ready.revents & POLLIN) == 0) {
+    pollfd ready[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int count = ::poll(ready, wakeFd_ >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
+    if (count > 0 && (ready[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (ready[0].revents & POLLIN) == 0) {
         gone_ = true;
     }
     return count > 0;
+}
+
+void Terminal::checkAlive() {
+    if (gone_) {
+        return;
+    }
+    pollfd ready{fd_, 0, 0};
+    if (::poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        gone_ = true;
+    }
+}
+
+void Terminal::clear() {
+    write(stringCapability("sgr0"));
+    write(stringCapability("clear"));
 }
 
 }  // namespace console

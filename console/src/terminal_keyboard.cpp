@@ -30,6 +30,12 @@ KeyText TerminalKeyboard::pollKey() {
     return decoder_.next(idle).value_or(KeyText{});
 }
 
+void TerminalKeyboard::discardWaiting() {
+    readWaiting();
+    while (decoder_.next(true)) {
+    }
+}
+
 void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
     if (decoder_.buffered() > 0) {
         // Part of a key is held: wake when it may be taken as it stands.

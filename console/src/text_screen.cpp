@@ -86,6 +86,11 @@ void TextScreen::printLine(std::string_view text) {
     changed();
 }
 
+void TextScreen::print(std::string_view text) {
+    writeGlyphs(text);
+    changed();
+}
+
 void TextScreen::printNumberField(std::int16_t value, std::string_view picture) {
     if (picture.empty() || picture.size() > 24 ||
         picture.find_first_not_of('#') != std::string_view::npos) {

@@ -51,8 +51,16 @@ public:
 
     // What is there to read now, without waiting; 0 when nothing is.
     std::size_t readAvailable(char* buffer, std::size_t size);
-    // Sleeps until input is ready or the timeout passes; true when ready.
+    // Sleeps until input is ready, the wake descriptor becomes readable
+    // (a signal came) or the timeout passes; true when something is ready.
     bool waitReadable(std::chrono::milliseconds timeout);
+    void setWakeDescriptor(int fd) { wakeFd_ = fd; }
+
+    // Looks whether the line has hung up, without reading.
+    void checkAlive();
+    // Blanks the whole terminal (before a full repaint at a new size).
+    void clear();
+    int descriptor() const { return fd_; }
 
     // True once the terminal has gone away (hang-up, failed writes).
     bool gone() const { return gone_; }
@@ -61,6 +69,7 @@ private:
     explicit Terminal(int fd);
 
     int fd_;
+    int wakeFd_ = -1;
     bool utf8_ = false;
     bool gone_ = false;
     bool programMode_ = false;

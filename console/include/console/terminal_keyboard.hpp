@@ -19,6 +19,8 @@ public:
 
     KeyText pollKey() override;
     void awaitInput(std::chrono::milliseconds limit) override;
+    // Throws away every key press typed so far.
+    void discardWaiting();
 
 private:
     void readWaiting();
@@ -29,16 +31,22 @@ private:
 };
 
 // Key presses read from redirected standard input: every byte is a key, and
-// the end of the input ends the run.
+// the end of the input ends the run (InputExhausted).
 class StreamKeyboard : public Keyboard {
 public:
-    explicit StreamKeyboard(int fd) : fd_(fd) {}
+    // While it waits for a byte it also watches wakeFd (signals) and the
+    // terminal's descriptor (hang-up); either gives an empty key text so
+    // that the caller can look.
+    StreamKeyboard(int inputFd, int wakeFd, int terminalFd)
+        : fd_(inputFd), wakeFd_(wakeFd), terminalFd_(terminalFd) {}
 
     KeyText pollKey() override;
     void awaitInput(std::chrono::milliseconds limit) override;
 
 private:
     int fd_;
+    int wakeFd_;
+    int terminalFd_;
 };
 
 }  // namespace console

@@ -48,6 +48,8 @@ public:
     void moveCursor(int row, int column);
     void moveCursor(int column);
     void printLine(std::string_view text);
+    // Writes the text at the cursor without ending the line.
+    void print(std::string_view text);
     void printNumberField(std::int16_t value, std::string_view picture);
 
     // 1-based row and column.

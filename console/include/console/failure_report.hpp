@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/fatal_error.hpp"
+#include "console/text_screen.hpp"
+
+namespace console {
+
+// The program's name as the failure report shows it: eight characters.
+inline constexpr const char* moduleName = "LOTTO639";
+
+// What the failure report needs of the console.
+class FailureConsole {
+public:
+    virtual ~FailureConsole() = default;
+    virtual bool inputIsConsole() const = 0;
+    virtual bool outputIsConsole() const = 0;
+    // The screen, written when output is the console.
+    virtual TextScreen& screen() = 0;
+    // Standard output, when it is not the console.
+    virtual void writePlain(std::string_view text) = 0;
+    // The short pause that lets keys typed with the failure arrive first.
+    virtual void pause() = 0;
+    virtual void discardWaitingKeys() = 0;
+    // Waits for one key press and takes it.
+    virtual void waitForKey() = 0;
+};
+
+// "Illegal function call in module LOTTO639 at address 0301:002A"
+std::string failureReportLine(const FatalError& error);
+
+// Writes the report and, when both input and output are the console, waits
+// for a key. The caller then hands the terminal back and ends the process.
+void reportFatalError(const FatalError& error, FailureConsole& console);
+
+}  // namespace console

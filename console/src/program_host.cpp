@@ -1,0 +1,95 @@
+#include "console/program_host.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
+#include <source_location>
+#include <stdexcept>
+
+#include "console/fatal_error.hpp"
+#include "console/failure_report.hpp"
+#include "console/signals.hpp"
+#include "console/terminal.hpp"
+#include "terminal_session.hpp"
+
+namespace console {
+
+namespace {
+
+constexpr int exitNormal = 0;
+constexpr int exitFailure = 1;
+
+void writeStandardOutput(std::string_view text) {
+    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
+}
+
+// Every failure ends up as a FatalError, with the address of the place that
+// noticed it when the failure itself carries none.
+FatalError asFatalError(std::exception_ptr failure, const std::source_location& where) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FatalError& error) {
+        return error;
+    } catch (const std::bad_alloc&) {
+        return FatalError(outOfMemory, where);
+    } catch (const std::length_error&) {
+        return FatalError(outOfStringSpace, where);
+    } catch (...) {
+        return FatalError(illegalFunctionCall, where);
+    }
+}
+
+// Reports the failure, then hands the terminal back. A signal or hang-up
+// during the report still hands the terminal back.
+int failWith(TerminalSession& session, const FatalError& error) {
+    try {
+        reportFatalError(error, session);
+    } catch (const TerminationRequested& request) {
+        session.handBack();
+        signals::dieBy(request.signal());
+    } catch (...) {
+        // Nothing more can be shown; the terminal is still handed back.
+    }
+    session.handBack();
+    return exitFailure;
+}
+
+}  // namespace
+
+int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
+    std::unique_ptr<TerminalSession> session;
+    try {
+        session = std::make_unique<TerminalSession>();
+    } catch (const TerminalUnavailable& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return exitFailure;
+    } catch (const std::bad_alloc&) {
+        // Nothing has touched the terminal yet: the short form, and out.
+        writeStandardOutput("\r\nOut of memory\r\n");
+        return exitFailure;
+    }
+
+    try {
+        session->takeOver();
+        program(session->screen(), *session);
+    } catch (const InputExhausted&) {
+        // The last painted screen stays as it is.
+    } catch (const TerminationRequested& request) {
+        session->handBack();
+        signals::dieBy(request.signal());
+    } catch (const TerminalGone&) {
+        session->handBack();
+        return exitFailure;
+    } catch (...) {
+        return failWith(*session, asFatalError(std::current_exception(),
+                                               std::source_location::current()));
+    }
+    session->handBack();
+    return exitNormal;
+}
+
+}  // namespace console
