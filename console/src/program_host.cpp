@@ -23,6 +23,25 @@ namespace {
 constexpr int exitNormal = 0;
 constexpr int exitFailure = 1;
 
+// Memory held back for the run's bad moments. It is had before anything
+// else, so that a start without enough memory says so at once; it is let go
+// while the terminal library loads (which does not cope with a failed
+// allocation) and when memory runs out, so that the failure can still be
+// reported and the terminal handed back.
+class MemoryReserve {
+public:
+    static constexpr std::size_t size = 512 * 1024;
+
+    bool take() {
+        block_.reset(new (std::nothrow) std::byte[size]);
+        return block_ != nullptr;
+    }
+    void release() { block_.reset(); }
+
+private:
+    std::unique_ptr<std::byte[]> block_;
+};
+
 void writeStandardOutput(std::string_view text) {
     [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
 }
@@ -61,6 +80,13 @@ int failWith(TerminalSession& session, const FatalError& error) {
 }  // namespace
 
 int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
+    static constexpr std::string_view startupOutOfMemory = "\r\nOut of memory\r\n";
+    MemoryReserve reserve;
+    if (!reserve.take()) {
+        writeStandardOutput(startupOutOfMemory);
+        return exitFailure;
+    }
+    reserve.release();
     std::unique_ptr<TerminalSession> session;
     try {
         session = std::make_unique<TerminalSession>();
@@ -69,7 +95,12 @@ int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
         return exitFailure;
     } catch (const std::bad_alloc&) {
         // Nothing has touched the terminal yet: the short form, and out.
-        writeStandardOutput("\r\nOut of memory\r\n");
+        writeStandardOutput(startupOutOfMemory);
+        return exitFailure;
+    }
+    if (!reserve.take()) {
+        session.reset();
+        writeStandardOutput(startupOutOfMemory);
         return exitFailure;
     }
 
@@ -85,6 +116,7 @@ int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
         session->handBack();
         return exitFailure;
     } catch (...) {
+        reserve.release();
         return failWith(*session, asFatalError(std::current_exception(),
                                                std::source_location::current()));
     }
