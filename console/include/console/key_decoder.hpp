@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keyboard.hpp"
+
+namespace console {
+
+// A byte sequence a terminal sends for one key, and the key text it stands
+// for. An empty key text marks a key that is recognised but yields nothing
+// (it is taken and discarded).
+struct KeyBinding {
+    std::string sequence;
+    KeyText key;
+};
+
+// Turns the bytes a terminal sends into key texts, one key press at a time.
+// Bytes may arrive split at any point; a sequence that is still incomplete is
+// held until more bytes come or the input has gone idle.
+class KeyDecoder {
+public:
+    // utf8: characters beyond ASCII arrive UTF-8 encoded; otherwise such
+    // bytes are discarded.
+    explicit KeyDecoder(std::vector<KeyBinding> bindings, bool utf8 = true);
+
+    void feed(std::string_view bytes);
+
+    // Takes the next key press from the bytes fed so far. Returns nothing
+    // while no complete key press waits; a waiting start of a longer sequence
+    // counts as complete only once inputIdle is true (a lone Escape). The key
+    // text is empty for a key press that yields no text.
+    std::optional<KeyText> next(bool inputIdle);
+
+    // Bytes held that have not yet been taken as key presses.
+    std::size_t buffered() const;
+
+private:
+    std::vector<KeyBinding> bindings_;  // sorted by sequence, one binding per sequence
+    // Bytes of the intermediate range (0x20 to 0x2F) that end a bound control
+    // sequence, one bit each: rxvt ends some sequences with "$".
+    std::uint16_t intermediateFinals_ = 0;
+    bool utf8_;
+    std::string pending_;
+};
+
+// The bindings for the terminal described by terminfo: lookup(name) returns
+// the string capability `name` (for instance "kf1" or the extended "kUP5"),
+// or an empty string when the terminal lacks it.
+std::vector<KeyBinding> keyBindingsFromTerminfo(
+    const std::function<std::string(const char* name)>& lookup);
+
+}  // namespace console
