@@ -28,6 +28,7 @@ ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
 void ScreenRenderer::resize(int rows, int columns) {
     rows_ = std::max(0, rows);
     columns_ = std::max(0, columns);
+    outsideBlank_ = false;
 }
 
 void ScreenRenderer::invalidate() {
@@ -40,6 +41,7 @@ void ScreenRenderer::invalidate() {
 
 void ScreenRenderer::repaint(const TextScreen& screen) {
     invalidate();
+    clearFirst_ = true;
     screenChanged(screen);
 }
 
@@ -48,6 +50,16 @@ void ScreenRenderer::screenChanged(const TextScreen& screen) {
     if (!cursorHidden_) {
         buffer_ += profile_.hideCursor;
         cursorHidden_ = true;
+    }
+    const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
+    if (clearFirst_ || (largerThanGrid && !outsideBlank_)) {
+        buffer_ += profile_.resetAttributes;
+        buffer_ += profile_.clearScreen;
+        known_.fill(false);
+        pen_ = Pen{};
+        cursorRow_ = -1;
+        clearFirst_ = false;
+        outsideBlank_ = true;
     }
     const int lastRow = std::min(rows_, TextScreen::rows);
     const int lastColumn = std::min(columns_, TextScreen::columns);

@@ -145,6 +145,7 @@ TerminalProfile Terminal::profile() const {
         }
     }
     profile.resetAttributes = stringCapability("sgr0");
+    profile.clearScreen = stringCapability("clear");
     const std::string setaf = stringCapability("setaf");
     const std::string setab = stringCapability("setab");
     const int usable = profile.colors >= 16 ? 16 : (profile.colors >= 8 ? 8 : 0);
@@ -295,11 +296,6 @@ void Terminal::checkAlive() {
     if (::poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         gone_ = true;
     }
-}
-
-void Terminal::clear() {
-    write(stringCapability("sgr0"));
-    write(stringCapability("clear"));
 }
 
 }  // namespace console

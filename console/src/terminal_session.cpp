@@ -92,7 +92,6 @@ void TerminalSession::resume() {
 void TerminalSession::resize() {
     const Terminal::Size size = terminal_->size();
     renderer_.resize(size.rows, size.columns);
-    terminal_->clear();
     renderer_.repaint(screen_);
 }
 

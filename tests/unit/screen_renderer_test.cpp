@@ -23,6 +23,7 @@ TerminalProfile tokenProfile(int colors) {
         }
     }
     profile.resetAttributes = "<0>";
+    profile.clearScreen = "<clear>";
     for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color) {
         profile.foreground[static_cast<std::size_t>(color)] = "<f" + std::to_string(color) + ">";
     }
@@ -124,6 +125,20 @@ TEST(ScreenRendererTest, DrawsOnlyWhatTheTerminalHasRoomFor) {
     EXPECT_EQ(sent.find(",61>"), std::string::npos);
 }
 
+TEST(ScreenRendererTest, LargerTerminalIsBlankedOnceOutsideTheGrid) {
+    Rendered r;
+    r.renderer.resize(30, 100);
+    r.screen.clearScreen();
+    EXPECT_EQ(r.sink.take().rfind("<hide><0><clear><1,1>", 0), 0u);
+    r.screen.printLine("x");
+    EXPECT_EQ(r.sink.take(), "<1,1>x");
+    r.renderer.resize(40, 120);
+    r.screen.printLine("y");
+    const std::string afterGrowing = r.sink.take();
+    EXPECT_EQ(afterGrowing.rfind("<0><clear><1,1>", 0), 0u) << afterGrowing.substr(0, 30);
+    EXPECT_EQ(std::count(afterGrowing.begin(), afterGrowing.end(), ' '), 2000 - 2);
+}
+
 TEST(ScreenRendererTest, SkipsTheLastCellWhereWritingItWouldScroll) {
     TerminalProfile profile = tokenProfile(16);
     profile.bottomRightScrolls = true;
@@ -137,12 +152,13 @@ TEST(ScreenRendererTest, SkipsTheLastCellWhereWritingItWouldScroll) {
     EXPECT_EQ(std::count(sent.begin(), sent.end(), ' '), 24 * 80 - 1);
 }
 
-TEST(ScreenRendererTest, RepaintSendsEverythingAgain) {
+TEST(ScreenRendererTest, RepaintBlanksTheTerminalAndSendsEverythingAgain) {
     Rendered r;
     r.screen.clearScreen();
     const std::string first = r.sink.take();
     r.renderer.repaint(r.screen);
-    EXPECT_EQ(r.sink.take(), first);
+    EXPECT_EQ(r.sink.take(), "<hide><0><clear>" + first.substr(std::string("<hide>").size()))
+        << "the cursor is hidden again too: someone else may have shown it";
 }
 
 TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {

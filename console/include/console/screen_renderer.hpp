@@ -23,6 +23,7 @@ struct TerminalProfile {
     // cursorAddress[(row - 1) * 80 + (column - 1)] moves to that cell.
     std::vector<std::string> cursorAddress;
     std::string resetAttributes;        // sgr0
+    std::string clearScreen;            // clear
     std::array<std::string, 16> foreground;  // by terminal colour number
     std::array<std::string, 8> background;
     std::string bold;
@@ -54,7 +55,8 @@ public:
     void resize(int rows, int columns);
     // Forget what the terminal shows, so that the next paint sends every cell.
     void invalidate();
-    // Sends every cell again.
+    // Blanks the whole terminal and sends every cell again (after a resize,
+    // or when someone else has used the terminal).
     void repaint(const TextScreen& screen);
 
     // The bytes that end the run's painting: attributes reset and the cursor
@@ -85,6 +87,9 @@ private:
     int cursorColumn_ = -1;
     Pen pen_;
     bool cursorHidden_ = false;
+    // Whether the part of a larger terminal outside the grid is blank.
+    bool outsideBlank_ = false;
+    bool clearFirst_ = false;
     std::string buffer_;
 };
 

@@ -58,8 +58,6 @@ public:
 
     // Looks whether the line has hung up, without reading.
     void checkAlive();
-    // Blanks the whole terminal (before a full repaint at a new size).
-    void clear();
     int descriptor() const { return fd_; }
 
     // True once the terminal has gone away (hang-up, failed writes).
