@@ -113,6 +113,35 @@ TEST(Harness, AnswersTerminalQueries) {
     ASSERT_TRUE(session.waitFor("cursor report", rowStartsWith(10, "[[3;7R]")));
 }
 
+struct KeyCase {
+    const char* modes;  // what the program sends before reading
+    VTermKey key;
+    VTermModifier modifiers;
+    const char* shown;  // the bytes read, less the leading ESC
+};
+
+class PressedKeys : public ::testing::TestWithParam<KeyCase> {};
+
+// A pressed key arrives as the emulator encodes it in the modes the program
+// has set, as on a real terminal.
+TEST_P(PressedKeys, ArriveAsTheTerminalEncodesThem) {
+    const auto& c = GetParam();
+    PtySession session(shell(std::string("stty -echo -icanon min 1; printf '") + c.modes +
+                             "ready'; r=$(dd bs=1 count=" +
+                             std::to_string(std::string(c.shown).size() + 1) +
+                             " 2>/dev/null); printf '\\r\\n[%s]' \"${r#?}\""));
+    ASSERT_TRUE(session.waitFor("ready", rowStartsWith(1, "ready")));
+    session.pressKey(c.key, c.modifiers);
+    ASSERT_TRUE(session.waitFor("key", rowStartsWith(2, std::string("[") + c.shown + "]")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Harness, PressedKeys,
+    ::testing::Values(KeyCase{"", VTERM_KEY_UP, VTERM_MOD_NONE, "[A"},
+                      KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_NONE, "OA"},
+                      KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_CTRL, "[1;5A"},
+                      KeyCase{"", static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE, "OP"}));
+
 struct EndCase {
     const char* script;
     ExitStatus expected;

@@ -90,6 +90,11 @@ public:
 
     // Types bytes at the terminal, as a terminal sends them for keys.
     void send(std::string_view bytes);
+    // Presses a key of the terminal: it sends what it sends for that key in
+    // its current modes.
+    void pressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE) {
+        screen_.pressKey(key, modifiers);
+    }
     // The pipe on standard input (SpawnOptions::stdinPipe).
     void writeStdin(std::string_view bytes);
     void closeStdin();

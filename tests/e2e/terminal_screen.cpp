@@ -107,6 +107,10 @@ void TerminalScreen::setReplySink(std::function<void(std::string_view)> sink) {
     replySink_ = std::move(sink);
 }
 
+void TerminalScreen::pressKey(VTermKey key, VTermModifier modifiers) {
+    vterm_keyboard_key(vterm_, key, modifiers);
+}
+
 TerminalCell TerminalScreen::cell(int row, int column) const {
     if (row < 1 || row > rows_ || column < 1 || column > columns_) {
         throw std::out_of_range("cell " + std::to_string(row) + "," +
@@ -214,6 +218,21 @@ std::string toUtf8(std::u32string_view text) {
     std::string out;
     for (char32_t c : text) {
         out += toUtf8(c);
+    }
+    return out;
+}
+
+std::u32string fromUtf8(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7Fu >> length);
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        }
+        out.push_back(c);
+        i += length;
     }
     return out;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include <vterm_keycodes.h>
+
 struct VTerm;
 struct VTermScreen;
 struct VTermState;
@@ -46,6 +48,10 @@ public:
     // like) goes here, so that it can be sent back to the program.
     void setReplySink(std::function<void(std::string_view)> sink);
 
+    // Sends to the reply sink what this terminal sends for a key, in the
+    // modes the program has set (cursor keys, keypad).
+    void pressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE);
+
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
@@ -81,5 +87,6 @@ private:
 
 std::string toUtf8(char32_t character);
 std::string toUtf8(std::u32string_view text);
+std::u32string fromUtf8(std::string_view text);
 
 }  // namespace e2e

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+
+#include "console/clock.hpp"
+#include "console/keyboard.hpp"
+#include "console/random_source.hpp"
+#include "console/text_screen.hpp"
+#include "picker/lottery_program.hpp"
+
+namespace e2e {
+
+// The screens the program must paint when its clock stands still at one
+// reading, computed in-process with the program's own painting code on a
+// fresh random source, exactly as a run from start would draw them.
+class LottoModel {
+public:
+    explicit LottoModel(console::ClockReading frozen);
+
+    // Paints the next cycle as the run does after an answer "Y" (the first
+    // call paints cycle 1 on the cleared start screen) and returns the
+    // screen. The prompt row holds no prompt yet: that is the screen a run
+    // leaves when its redirected input ends at the first poll of the cycle.
+    const console::TextScreen& nextCycle();
+
+    const console::TextScreen& screen() const { return screen_; }
+
+private:
+    class FrozenClock : public console::Clock {
+    public:
+        explicit FrozenClock(console::ClockReading reading) : reading_(reading) {}
+        console::ClockReading read() const override { return reading_; }
+
+    private:
+        console::ClockReading reading_;
+    };
+
+    // Painting never polls; the program object just needs a keyboard.
+    class NoKeys : public console::Keyboard {
+    public:
+        console::KeyText pollKey() override { return {}; }
+        void awaitInput(std::chrono::milliseconds) override {}
+    };
+
+    console::TextScreen screen_;
+    FrozenClock clock_;
+    console::RandomSource random_;
+    NoKeys keyboard_;
+    picker::LotteryProgram program_;
+    int cycles_ = 0;
+};
+
+}  // namespace e2e

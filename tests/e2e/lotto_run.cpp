@@ -1,0 +1,32 @@
+#include "lotto_run.hpp"
+
+#include <string_view>
+
+namespace e2e {
+
+SpawnOptions lottoOptions() {
+    SpawnOptions options;
+    options.argv = {LOTTO639_PATH};
+    options.set("TERM", "xterm-256color")
+        .set("LANG", "C.UTF-8")
+        .set("LC_ALL", "C.UTF-8")
+        .set("TZ", "UTC")
+        // terminfo users take these over the terminal's real size.
+        .unset("LINES")
+        .unset("COLUMNS")
+        .unset("TERMINFO")
+        .unset("TERMINFO_DIRS")
+        .unset("LD_PRELOAD")
+        .unset("FAKETIME");
+    return options;
+}
+
+bool clockCanBeFrozen() { return !std::string_view(LOTTO639_FAKETIME_LIBRARY).empty(); }
+
+SpawnOptions& freezeClock(SpawnOptions& options) {
+    return options.set("LD_PRELOAD", LOTTO639_FAKETIME_LIBRARY)
+        .set("FAKETIME", frozenMoment)
+        .set("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+}
+
+}  // namespace e2e
