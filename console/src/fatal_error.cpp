@@ -28,8 +28,8 @@ constexpr std::array segments{
 
 }  // namespace
 
-FaultAddress faultAddressOf(const std::source_location& where) {
-    const std::string_view file = where.file_name();
+FaultAddress faultAddressOf(const char* fileName, unsigned line) {
+    const std::string_view file = fileName;
     FaultAddress address;
     for (const Segment& segment : segments) {
         if (file.ends_with(segment.file)) {
@@ -37,14 +37,14 @@ FaultAddress faultAddressOf(const std::source_location& where) {
             break;
         }
     }
-    address.offset = static_cast<std::uint16_t>(where.line());
+    address.offset = static_cast<std::uint16_t>(line);
     return address;
 }
 
 FatalError::FatalError(const std::string& message, FaultAddress address)
     : std::runtime_error(message), address_(address) {}
 
-FatalError::FatalError(const std::string& message, const std::source_location& where)
-    : std::runtime_error(message), address_(faultAddressOf(where)) {}
+FatalError::FatalError(const std::string& message, const char* file, unsigned line)
+    : std::runtime_error(message), address_(faultAddressOf(file, line)) {}
 
 }  // namespace console

@@ -7,7 +7,6 @@
 #include <exception>
 #include <memory>
 #include <new>
-#include <source_location>
 #include <stdexcept>
 
 #include "console/fatal_error.hpp"
@@ -48,7 +47,7 @@ void writeStandardOutput(std::string_view text) {
 
 // Every failure ends up as a FatalError, with the address of the place that
 // noticed it when the failure itself carries none.
-FatalError asFatalError(std::exception_ptr failure, const std::source_location& where) {
+FatalError asFatalError(const std::exception_ptr& failure, FaultAddress where) {
     try {
         std::rethrow_exception(failure);
     } catch (const FatalError& error) {
@@ -118,7 +117,7 @@ int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
     } catch (...) {
         reserve.release();
         return failWith(*session, asFatalError(std::current_exception(),
-                                               std::source_location::current()));
+                                               faultAddressOf(__FILE__, __LINE__)));
     }
     session->handBack();
     return exitNormal;

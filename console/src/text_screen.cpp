@@ -10,8 +10,9 @@ namespace console {
 
 namespace {
 
-[[noreturn]] void illegalCall(const std::source_location& where = std::source_location::current()) {
-    throw FatalError(illegalFunctionCall, where);
+// Raised with the address of the check that failed.
+[[noreturn]] void illegalCall(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    throw FatalError(illegalFunctionCall, faultAddressOf(file, line));
 }
 
 std::size_t indexOf(int row, int column) {

@@ -42,7 +42,7 @@ void drawFramedBox(console::TextScreen& screen, float topValue, float leftValue,
     const int rows = bottom - top + 1;
     const int inner = right - left - 1;
     if (rows < 1 || inner < 0) {
-        throw console::FatalError(console::illegalFunctionCall, std::source_location::current());
+        throw console::FatalError(console::illegalFunctionCall);
     }
 
     screen.setColors(foreground, background);

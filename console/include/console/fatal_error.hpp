@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -15,15 +14,17 @@ struct FaultAddress {
     std::uint16_t offset = 0;
 };
 
-FaultAddress faultAddressOf(const std::source_location& where);
+// The address of a line of a source file.
+FaultAddress faultAddressOf(const char* file, unsigned line);
 
 // A failure the program cannot continue from; it ends the run through the
 // failure report.
 class FatalError : public std::runtime_error {
 public:
-    explicit FatalError(const std::string& message,
-                        FaultAddress address = {});
-    explicit FatalError(const std::string& message, const std::source_location& where);
+    FatalError(const std::string& message, FaultAddress address);
+    // Placed at the line that raises it.
+    explicit FatalError(const std::string& message, const char* file = __builtin_FILE(),
+                        unsigned line = __builtin_LINE());
 
     const FaultAddress& address() const noexcept { return address_; }
 
