@@ -29,7 +29,7 @@ constexpr int exitFailure = 1;
 // reported and the terminal handed back.
 class MemoryReserve {
 public:
-    static constexpr std::size_t size = 512 * 1024;
+    static constexpr std::size_t size = std::size_t{512} * 1024;
 
     bool take() {
         block_.reset(new (std::nothrow) std::byte[size]);

@@ -34,7 +34,8 @@ namespace {
 
 std::string stringCapability(const char* name) {
     char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {
+    // tigetstr answers (char*)-1 for a name that is not a string capability.
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         return {};
     }
     return value;
@@ -137,7 +138,7 @@ std::string Terminal::capability(const char* name) const { return stringCapabili
 TerminalProfile Terminal::profile() const {
     TerminalProfile profile;
     profile.colors = numericCapability("colors");
-    profile.cursorAddress.reserve(TextScreen::rows * TextScreen::columns);
+    profile.cursorAddress.reserve(TextScreen::cellCount);
     const std::string cup = stringCapability("cup");
     for (int row = 0; row < TextScreen::rows; ++row) {
         for (int column = 0; column < TextScreen::columns; ++column) {
@@ -187,7 +188,7 @@ TerminalProfile Terminal::profile() const {
             continue;
         }
         const char letter = lineDrawingLetterOf(character);
-        const char alternate = lineDrawing && letter != 0 ? alternateByteOf(letter) : 0;
+        const char alternate = lineDrawing && letter != 0 ? alternateByteOf(letter) : char{0};
         if (alternate != 0) {
             glyph.bytes = std::string(1, alternate);
             glyph.alternate = true;

@@ -79,8 +79,8 @@ private:
 
     TerminalProfile profile_;
     OutputSink& out_;
-    std::array<Cell, TextScreen::rows * TextScreen::columns> shown_{};
-    std::array<bool, TextScreen::rows * TextScreen::columns> known_{};
+    std::array<Cell, TextScreen::cellCount> shown_{};
+    std::array<bool, TextScreen::cellCount> known_{};
     int rows_ = TextScreen::rows;
     int columns_ = TextScreen::columns;
     int cursorRow_ = -1;     // where the terminal's cursor is, if known

@@ -19,7 +19,7 @@ public:
 
 // The controlling terminal. This is the only code that talks to the tty:
 // its terminfo entry, its modes, its size, and the bytes to and from it.
-class Terminal : public OutputSink {
+class Terminal final : public OutputSink {
 public:
     // Opens /dev/tty and reads the terminfo entry that TERM names.
     static std::unique_ptr<Terminal> open();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
     static constexpr int windowBottom = 24;
+    static constexpr std::size_t cellCount = static_cast<std::size_t>(rows) * columns;
 
     TextScreen() = default;
     TextScreen(const TextScreen&) = delete;
@@ -72,7 +74,7 @@ private:
     void scrollWindow();
     void changed();
 
-    std::array<Cell, rows * columns> cells_{};
+    std::array<Cell, cellCount> cells_{};
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     std::uint8_t foreground_ = 7;
