@@ -41,6 +41,31 @@ private:
     std::unique_ptr<std::byte[]> block_;
 };
 
+// The session of this run, for the last resort below.
+TerminalSession* runningSession = nullptr;
+
+// An exception that escapes where none may (a destructor, a noexcept
+// function) ends the process through std::terminate; the terminal is still
+// handed back first.
+[[noreturn]] void handBackAndAbort() {
+    if (runningSession != nullptr) {
+        runningSession->handBack();
+    }
+    std::abort();
+}
+
+// Keeps handBackAndAbort pointed at the session while it lives.
+class TerminateGuard {
+public:
+    explicit TerminateGuard(TerminalSession& session) {
+        runningSession = &session;
+        std::set_terminate(handBackAndAbort);
+    }
+    ~TerminateGuard() { runningSession = nullptr; }
+    TerminateGuard(const TerminateGuard&) = delete;
+    TerminateGuard& operator=(const TerminateGuard&) = delete;
+};
+
 void writeStandardOutput(std::string_view text) {
     [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
 }
@@ -103,6 +128,7 @@ int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
         return exitFailure;
     }
 
+    const TerminateGuard guard(*session);
     try {
         session->takeOver();
         program(session->screen(), *session);
