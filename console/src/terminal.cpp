@@ -221,6 +221,9 @@ void Terminal::enterProgramMode() {
         tcsetattr(fd_, TCSADRAIN, &raw);
     }
     write(stringCapability("smkx"));
+    // Terminals that switch sets with SO/SI need the line-drawing set
+    // designated first.
+    write(stringCapability("enacs"));
     programMode_ = true;
 }
 
