@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The strings a terminal type needs to show a cell: where to go, which
+// colours, as its terminfo entry spells them.
+class TerminalCosts {
+public:
+    // Reads the entry; throws std::runtime_error when the type is unknown or
+    // lacks cursor addressing or 16 colours.
+    explicit TerminalCosts(const std::string& terminalType);
+
+    // cup for a cell of the 80x25 grid (1-based).
+    const std::string& cursorAddress(int row, int column) const;
+    // setaf / setab for a colour of the PC text palette.
+    const std::string& foreground(int paletteColor) const;
+    const std::string& background(int paletteColor) const;
+
+private:
+    std::vector<std::string> cursorAddress_;
+    std::array<std::string, 16> foreground_;
+    std::array<std::string, 8> background_;
+};
+
+// The terminal colour number showing a PC palette colour on a terminal of 16
+// or more colours: the PC counts blue, green, cyan, red where the terminal
+// counts red, green, yellow, blue; 8..15 are the bright ones of both.
+int terminalColorOf(int paletteColor);
+
+}  // namespace bench
