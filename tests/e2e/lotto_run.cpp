@@ -1,12 +1,24 @@
 #include "lotto_run.hpp"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace e2e {
 
+namespace {
+
+// The program built with the tests, unless LOTTO639_BINARY names another
+// copy (the one a package installed, say).
+std::string programPath() {
+    const char* chosen = std::getenv("LOTTO639_BINARY");
+    return chosen != nullptr && *chosen != '\0' ? chosen : LOTTO639_PATH;
+}
+
+}  // namespace
+
 SpawnOptions lottoOptions() {
     SpawnOptions options;
-    options.argv = {LOTTO639_PATH};
+    options.argv = {programPath()};
     options.set("TERM", "xterm-256color")
         .set("LANG", "C.UTF-8")
         .set("LC_ALL", "C.UTF-8")
