@@ -29,10 +29,12 @@ void ScreenRenderer::resize(int rows, int columns) {
     rows_ = std::max(0, rows);
     columns_ = std::max(0, columns);
     outsideBlank_ = false;
+    compareAll_ = true;
 }
 
 void ScreenRenderer::invalidate() {
     known_.fill(false);
+    compareAll_ = true;
     pen_ = Pen{};
     cursorRow_ = -1;
     cursorColumn_ = -1;
@@ -63,13 +65,21 @@ void ScreenRenderer::screenChanged(const TextScreen& screen) {
     }
     const int lastRow = std::min(rows_, TextScreen::rows);
     const int lastColumn = std::min(columns_, TextScreen::columns);
+    const auto& cells = screen.cells();
     for (int row = 1; row <= lastRow; ++row) {
-        for (int column = 1; column <= lastColumn; ++column) {
+        int first = 1;
+        int last = lastColumn;
+        if (!compareAll_) {
+            const TextScreen::ColumnSpan written = screen.changedColumns(row);
+            first = written.first;
+            last = std::min(written.last, lastColumn);
+        }
+        for (int column = first; column <= last; ++column) {
             if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
                 continue;  // writing there would scroll the whole terminal
             }
             const std::size_t index = indexOf(row, column);
-            const Cell& cell = screen.cell(row, column);
+            const Cell& cell = cells[index];
             if (known_[index] && shown_[index] == cell) {
                 continue;
             }
@@ -78,6 +88,7 @@ void ScreenRenderer::screenChanged(const TextScreen& screen) {
             known_[index] = true;
         }
     }
+    compareAll_ = false;
     if (!buffer_.empty()) {
         out_.write(buffer_);
     }

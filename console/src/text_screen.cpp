@@ -41,8 +41,21 @@ std::string TextScreen::rowText(int row) const {
 
 Cell TextScreen::blankCell() const { return Cell{' ', foreground_, background_, blink_}; }
 
+TextScreen::ColumnSpan TextScreen::changedColumns(int row) const {
+    return written_[static_cast<std::size_t>(row - 1)];
+}
+
+void TextScreen::markWritten(int row, int column) {
+    ColumnSpan& span = written_[static_cast<std::size_t>(row - 1)];
+    span.first = std::min(span.first, column);
+    span.last = std::max(span.last, column);
+}
+
+void TextScreen::markAllWritten() { written_.fill(ColumnSpan{1, columns}); }
+
 void TextScreen::clearScreen() {
     cells_.fill(blankCell());
+    markAllWritten();
     cursorRow_ = 1;
     cursorColumn_ = 1;
     changed();
@@ -121,6 +134,7 @@ void TextScreen::writeGlyphs(std::string_view glyphs) {
         Cell& target = at(cursorRow_, cursorColumn_);
         target = blankCell();
         target.glyph = static_cast<std::uint8_t>(glyph);
+        markWritten(cursorRow_, cursorColumn_);
         ++cursorColumn_;
     }
 }
@@ -141,12 +155,17 @@ void TextScreen::scrollWindow() {
               cells_.begin() + rowStart(1));
     std::fill(cells_.begin() + rowStart(windowBottom), cells_.begin() + rowStart(windowBottom + 1),
               blankCell());
+    // Every row of the window moved.
+    for (int row = 1; row <= windowBottom; ++row) {
+        written_[static_cast<std::size_t>(row - 1)] = ColumnSpan{1, columns};
+    }
 }
 
 void TextScreen::changed() {
     if (observer_ != nullptr) {
         observer_->screenChanged(*this);
     }
+    written_.fill(ColumnSpan{columns + 1, 0});
 }
 
 }  // namespace console

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/fatal_error.hpp"
 
@@ -232,6 +233,51 @@ TEST(TextScreenTest, OutOfRangeArgumentsAreIllegalFunctionCalls) {
     // The largest accepted values select blinking white on light grey.
     EXPECT_EQ(screen.foreground(), 15);
     EXPECT_EQ(screen.background(), 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Records, for each operation, the rows and columns it reported written.
+class SpanRecorder : public console::ScreenObserver {
+public:
+    void screenChanged(const TextScreen& screen) override {
+        std::string line;
+        for (int row = 1; row <= TextScreen::rows; ++row) {
+            const auto span = screen.changedColumns(row);
+            if (span.first <= span.last) {
+                line += std::to_string(row) + ":" + std::to_string(span.first) + "-" +
+                        std::to_string(span.last) + " ";
+            }
+        }
+        reports.push_back(line);
+    }
+    std::vector<std::string> reports;
+};
+
+TEST(TextScreenTest, ObserversLearnWhichCellsEachOperationWrote) {
+    TextScreen screen;
+    SpanRecorder recorder;
+    screen.setObserver(&recorder);
+    screen.moveCursor(3, 78);
+    screen.setColors(1, 2);
+    screen.printLine("abcde");   // does not fit: starts on row 4
+    screen.moveCursor(2, 79);
+    screen.printNumberField(123, "###");
+    screen.moveCursor(24, 1);
+    screen.printLine("x");       // scrolls the window
+    screen.clearScreen();
+    std::string everyRow;
+    for (int row = 1; row <= 25; ++row) {
+        everyRow += std::to_string(row) + ":1-80 ";
+    }
+    std::string window;
+    for (int row = 1; row <= 24; ++row) {
+        window += std::to_string(row) + ":1-80 ";
+    }
+    EXPECT_EQ(recorder.reports,
+              (std::vector<std::string>{"", "", "4:1-5 ", "", "2:79-80 3:1-1 ", "", window, everyRow}));
 }
 
 }  // namespace

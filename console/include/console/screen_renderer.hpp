@@ -90,6 +90,9 @@ private:
     // Whether the part of a larger terminal outside the grid is blank.
     bool outsideBlank_ = false;
     bool clearFirst_ = false;
+    // Whether the next paint must look at every cell, not only the ones the
+    // operation wrote: nothing is known of what the terminal shows.
+    bool compareAll_ = true;
     std::string buffer_;
 };
 

@@ -59,6 +59,18 @@ public:
     // The glyph bytes of one row, 80 of them.
     std::string rowText(int row) const;
 
+    // All cells, row by row.
+    const std::array<Cell, cellCount>& cells() const { return cells_; }
+
+    // The columns of `row` that the operation being reported wrote or
+    // blanked, first..last (1-based); empty when first > last. Valid while
+    // observers are told of the operation.
+    struct ColumnSpan {
+        int first;
+        int last;
+    };
+    ColumnSpan changedColumns(int row) const;
+
     int cursorRow() const { return cursorRow_; }
     // 1..81; 81 means just past the end of the row.
     int cursorColumn() const { return cursorColumn_; }
@@ -73,8 +85,17 @@ private:
     void lineEnd();
     void scrollWindow();
     void changed();
+    void markWritten(int row, int column);
+    void markAllWritten();
 
     std::array<Cell, cellCount> cells_{};
+    // Per row, the first and last column written since observers were last
+    // told; first > last when none.
+    std::array<ColumnSpan, rows> written_ = [] {
+        std::array<ColumnSpan, rows> none{};
+        none.fill(ColumnSpan{columns + 1, 0});
+        return none;
+    }();
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     std::uint8_t foreground_ = 7;
