@@ -4,9 +4,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <cerrno>
 #include <csignal>
@@ -35,6 +38,8 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
+}  // namespace
+
 std::vector<std::string> environmentFor(const SpawnOptions& options) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -58,6 +63,8 @@ std::vector<std::string> environmentFor(const SpawnOptions& options) {
     return result;
 }
 
+namespace {
+
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     for (auto& s : strings) {
@@ -65,6 +72,71 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     }
     pointers.push_back(nullptr);
     return pointers;
+}
+
+// The helpers of SpawnOptions::jobControl, forked by the program's process
+// (the session leader) before exec: a keeper in a process group of its own
+// and the keeper's child in the leader's group. They hold nothing of the
+// terminal, do nothing, and die with their parents. Async-signal-safe calls
+// only.
+void holdProcessGroupForJobControl() {
+    const pid_t leader = getpid();
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) {
+        _exit(126);
+    }
+    const pid_t keeper = fork();
+    if (keeper < 0) {
+        _exit(126);
+    }
+    if (keeper == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != leader) {
+            _exit(0);
+        }
+        // Keep only the pipe's write end (as descriptor 3): a helper holding
+        // the terminal would keep the master from seeing the program's end.
+        if (dup2(ready[1], 3) < 0) {
+            _exit(0);
+        }
+        close_range(4, ~0U, 0);
+        const int nothing = open("/dev/null", O_RDWR);
+        for (int fd = 0; fd <= 2; ++fd) {
+            dup2(nothing, fd);
+        }
+        if (nothing > 3) {
+            close(nothing);
+        }
+        setpgid(0, 0);
+        const pid_t self = getpid();
+        const pid_t member = fork();
+        if (member == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != self || setpgid(0, leader) != 0) {
+                _exit(0);
+            }
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t written = write(3, &byte, 1);
+            close(3);
+            for (;;) {
+                pause();
+            }
+        }
+        close(3);
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    ssize_t got;
+    do {
+        got = read(ready[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    close(ready[0]);
+    if (got != 1) {
+        _exit(126);
+    }
 }
 
 // In the child between fork and exec: only async-signal-safe calls.
@@ -80,6 +152,12 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int sig : options.ignoredSignals) {
+        std::signal(sig, SIG_IGN);
+    }
+    if (options.jobControl) {
+        holdProcessGroupForJobControl();
+    }
 
     if (options.stdinFile) {
         const int fd = open(options.stdinFile->c_str(), O_RDONLY);
@@ -99,10 +177,38 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
         }
         close(fd);
     }
+    if (options.stderrFile) {
+        const int fd = open(options.stderrFile->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+            _exit(126);
+        }
+        close(fd);
+    }
+    // A program of a test that dies by a signal leaves no core file.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    if (options.addressSpaceLimit) {
+        const rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+        if (setrlimit(RLIMIT_AS, &limit) != 0) {
+            _exit(126);
+        }
+    }
     execve(argv[0], argv, envp);
     const char message[] = "exec failed\r\n";
     [[maybe_unused]] auto written = write(STDERR_FILENO, message, sizeof message - 1);
     _exit(127);
+}
+
+TerminalState stateOf(int fd) {
+    TerminalState state;
+    if (tcgetattr(fd, &state.modes) != 0) {
+        throwErrno("tcgetattr");
+    }
+    state.statusFlags = fcntl(fd, F_GETFL);
+    if (state.statusFlags < 0) {
+        throwErrno("fcntl F_GETFL");
+    }
+    return state;
 }
 
 ExitStatus statusOf(int waitStatus) {
@@ -135,11 +241,36 @@ PtySession::PtySession(SpawnOptions options) : screen_(options.rows, options.col
     winsize size{};
     size.ws_row = static_cast<unsigned short>(options.rows);
     size.ws_col = static_cast<unsigned short>(options.columns);
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        throwErrno("openpty");
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    if (options.adjustModes) {
+        termios modes{};
+        if (tcgetattr(slave_, &modes) != 0) {
+            throwErrno("tcgetattr");
+        }
+        options.adjustModes(modes);
+        if (tcsetattr(slave_, TCSANOW, &modes) != 0) {
+            throwErrno("tcsetattr");
+        }
+    }
+    initialState_ = stateOf(slave_);
+    if (options.outputSuspended && tcflow(slave_, TCOOFF) != 0) {
+        throwErrno("tcflow TCOOFF");
+    }
+    pid_ = fork();
     if (pid_ < 0) {
-        throwErrno("forkpty");
+        throwErrno("fork");
     }
     if (pid_ == 0) {
+        close(master_);
+        // A session of its own with this terminal as the controlling one,
+        // on standard input, output and error.
+        if (login_tty(slave_) != 0) {
+            _exit(126);
+        }
         execChild(options, argv.data(), envp.data(), pipeEnds[0]);
     }
 
@@ -147,7 +278,6 @@ PtySession::PtySession(SpawnOptions options) : screen_(options.rows, options.col
         close(pipeEnds[0]);
         stdinPipe_ = pipeEnds[1];
     }
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     processFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 
@@ -162,7 +292,7 @@ PtySession::~PtySession() {
         kill(pid_, SIGKILL);
         reap(true);
     }
-    for (int fd : {master_, processFd_, stdinPipe_}) {
+    for (int fd : {master_, slave_, processFd_, stdinPipe_}) {
         if (fd >= 0) {
             close(fd);
         }
@@ -223,15 +353,31 @@ bool PtySession::reap(bool wait) {
         return true;
     }
     int waitStatus = 0;
+    rusage usage{};
     pid_t result;
     do {
-        result = waitpid(pid_, &waitStatus, wait ? 0 : WNOHANG);
+        result = wait4(pid_, &waitStatus, wait ? 0 : WNOHANG, &usage);
     } while (result < 0 && errno == EINTR);
     if (result == pid_) {
-        status_ = statusOf(waitStatus);
+        recordEnd(waitStatus, usage);
         return true;
     }
     return false;
+}
+
+void PtySession::recordEnd(int waitStatus, const rusage& usage) {
+    status_ = statusOf(waitStatus);
+    usage_ = usage;
+    if (slave_ >= 0) {
+        TerminalState state;
+        // A hung-up terminal has no modes to read any more.
+        if (tcgetattr(slave_, &state.modes) == 0) {
+            state.statusFlags = fcntl(slave_, F_GETFL);
+            stateAtExit_ = state;
+        }
+        close(slave_);
+        slave_ = -1;
+    }
 }
 
 ::testing::AssertionResult PtySession::waitFor(const ScreenCondition& condition,
@@ -239,13 +385,15 @@ bool PtySession::reap(bool wait) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         drainOutput();
+        // Once the program has ended the terminal is let go, so that the
+        // master can tell when all it wrote has been read.
+        reap(false);
         auto result = condition(screen_);
         if (result) {
             return result;
         }
         std::string why;
         if (masterClosedByProgram_ || master_ < 0) {
-            reap(false);
             why = "the terminal was closed before the screen got there";
             if (status_) {
                 std::ostringstream text;
@@ -362,6 +510,103 @@ std::optional<ExitStatus> PtySession::waitForExit(std::chrono::milliseconds time
         drainOutput();
     }
     return status_;
+}
+
+bool PtySession::waitForStop(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        drainOutput();
+        if (status_) {
+            return false;
+        }
+        int waitStatus = 0;
+        rusage usage{};
+        const pid_t result = wait4(pid_, &waitStatus, WNOHANG | WUNTRACED, &usage);
+        if (result == pid_) {
+            if (WIFSTOPPED(waitStatus)) {
+                return true;
+            }
+            recordEnd(waitStatus, usage);
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        // A stop does not wake the pidfd; look again after a short while.
+        const auto limit = std::min(std::chrono::ceil<std::chrono::milliseconds>(deadline - now),
+                                    std::chrono::milliseconds(10));
+        pollfd fd{master_, POLLIN, 0};
+        poll(&fd, master_ >= 0 && !masterClosedByProgram_ ? 1 : 0, static_cast<int>(limit.count()));
+    }
+}
+
+TerminalState PtySession::currentState() const {
+    if (slave_ < 0) {
+        throw std::logic_error("the program has ended; its terminal has been let go");
+    }
+    return stateOf(slave_);
+}
+
+::testing::AssertionResult PtySession::waitForState(
+    const std::string& what, const std::function<bool(const TerminalState&)>& holds,
+    std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        drainOutput();
+        if (reap(false) || slave_ < 0) {
+            return ::testing::AssertionFailure()
+                   << "the program ended before the terminal was " << what;
+        }
+        if (holds(stateOf(slave_))) {
+            return ::testing::AssertionSuccess();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return ::testing::AssertionFailure()
+                   << "timed out waiting for the terminal to be " << what;
+        }
+        // Nothing announces a change of modes; look again soon.
+        pollfd fd{master_, POLLIN, 0};
+        poll(&fd, master_ >= 0 && !masterClosedByProgram_ ? 1 : 0, 1);
+    }
+}
+
+std::optional<std::chrono::microseconds> PtySession::processorTime() const {
+    if (!usage_) {
+        return std::nullopt;
+    }
+    const auto microseconds = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return microseconds(usage_->ru_utime) + microseconds(usage_->ru_stime);
+}
+
+void PtySession::writeAsOtherProgram(std::string_view bytes) {
+    if (slave_ < 0) {
+        throw std::logic_error("the terminal has been let go");
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = write(slave_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && errno != EINTR) {
+            throwErrno("write to the terminal's program side");
+        }
+        drainOutput();
+    }
+}
+
+void PtySession::suspendOutput() {
+    if (slave_ < 0 || tcflow(slave_, TCOOFF) != 0) {
+        throwErrno("tcflow TCOOFF");
+    }
+}
+
+void PtySession::resumeOutput() {
+    if (slave_ < 0 || tcflow(slave_, TCOON) != 0) {
+        throwErrno("tcflow TCOON");
+    }
 }
 
 }  // namespace e2e

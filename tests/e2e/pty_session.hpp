@@ -1,7 +1,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -35,6 +37,23 @@ struct SpawnOptions {
     bool stdinPipe = false;
     // Standard output to this file instead of the terminal.
     std::optional<std::string> stdoutFile;
+    // Standard error to this file instead of the terminal.
+    std::optional<std::string> stderrFile;
+    // Changes to the terminal's modes before the program starts; otherwise
+    // it starts with the modes a new pseudo-terminal has.
+    std::function<void(termios&)> adjustModes;
+    // Signals the program starts with ignored, as nohup leaves SIGHUP.
+    std::vector<int> ignoredSignals;
+    // An address-space limit (RLIMIT_AS) in bytes, set just before exec.
+    std::optional<rlim_t> addressSpaceLimit;
+    // Runs the program as a shell runs a job. The kernel ignores a
+    // job-control stop (SIGTSTP) of a process group that has no member
+    // with a parent elsewhere in its session, as a session leader's group
+    // alone has not; two idle helpers in the session provide such a member.
+    bool jobControl = false;
+    // Starts with the terminal's output stopped (resumeOutput starts it):
+    // the program's first write to the terminal waits.
+    bool outputSuspended = false;
 
     SpawnOptions& set(std::string name, std::string value) {
         environment.emplace_back(std::move(name), std::move(value));
@@ -59,6 +78,17 @@ struct ExitStatus {
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 void PrintTo(const ExitStatus& status, std::ostream* out);
+
+// The terminal's line settings, and the file status flags of the open file
+// that is the program's standard input, output and error (the harness holds
+// the same open file).
+struct TerminalState {
+    termios modes{};
+    int statusFlags = 0;
+};
+
+// The environment a program started with these options gets.
+std::vector<std::string> environmentFor(const SpawnOptions& options);
 
 // A condition on the terminal's screen; its message says what does not hold.
 using ScreenCondition = std::function<::testing::AssertionResult(const TerminalScreen&)>;
@@ -108,6 +138,32 @@ public:
     // Waits for the program to end, reading all it wrote before. Nothing when
     // it is still running after the timeout.
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout = defaultTimeout);
+    // Waits until a signal has stopped the program, reading what it writes
+    // meanwhile. False when it ends or is still running at the timeout.
+    bool waitForStop(std::chrono::milliseconds timeout = defaultTimeout);
+
+    // The terminal as it stood just before the program started.
+    const TerminalState& initialState() const { return initialState_; }
+    // The terminal now; only while the program has not ended.
+    TerminalState currentState() const;
+    // Waits until the terminal's state holds, reading what the program
+    // writes meanwhile.
+    ::testing::AssertionResult waitForState(const std::string& what,
+                                            const std::function<bool(const TerminalState&)>& holds,
+                                            std::chrono::milliseconds timeout = defaultTimeout);
+    // The terminal as the program left it, read as soon as its end was
+    // noticed; nothing before that, or when the terminal was hung up.
+    const std::optional<TerminalState>& stateAtExit() const { return stateAtExit_; }
+    // The processor time (user and system) the program used, once it ended.
+    std::optional<std::chrono::microseconds> processorTime() const;
+
+    // Writes to the terminal as another program on it does, such as the
+    // shell while this program is stopped.
+    void writeAsOtherProgram(std::string_view bytes);
+    // Stops and restarts the terminal's output (tcflow): while stopped, the
+    // program's writes to the terminal wait.
+    void suspendOutput();
+    void resumeOutput();
 
 private:
     // Reads whatever the program has written so far, without waiting.
@@ -116,11 +172,19 @@ private:
     // the deadline.
     void awaitActivity(std::chrono::steady_clock::time_point deadline);
     bool reap(bool wait);
+    void recordEnd(int waitStatus, const rusage& usage);
 
     TerminalScreen screen_;
     std::string output_;
     pid_t pid_ = -1;
     int master_ = -1;
+    // The terminal's program side, held so that its modes and status flags
+    // can be read; let go when the program ends, so that the master reports
+    // the end of what it wrote.
+    int slave_ = -1;
+    TerminalState initialState_;
+    std::optional<TerminalState> stateAtExit_;
+    std::optional<rusage> usage_;
     int processFd_ = -1;  // pidfd, to wait for the end without polling
     int stdinPipe_ = -1;
     bool masterClosedByProgram_ = false;

@@ -1,0 +1,187 @@
+// Every way the run ends at the terminal gives the terminal back as it was:
+// its modes, the status flags of the open terminal, the cursor shown, the
+// colours and the keypad reset as the terminal's terminfo entry says.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "lifecycle_options.hpp"
+#include "lotto_model.hpp"
+#include "output_replay.hpp"
+#include "picker/lottery_program.hpp"
+#include "screen_checks.hpp"
+#include "temporary_file.hpp"
+
+namespace e2e {
+namespace {
+
+ScreenCondition waitingForTheAnswer() {
+    return allOf({frameIn(9, 1), promptTurning()});
+}
+
+struct EndingAnswer {
+    const char* name;
+    const char* bytes;
+};
+
+void PrintTo(const EndingAnswer& answer, std::ostream* out) {
+    *out << answer.name;
+}
+
+class AnswerEnd : public ::testing::TestWithParam<EndingAnswer> {};
+
+// An answer other than "Y" clears the screen in light grey on black and
+// hands back with the cursor at the top-left corner.
+TEST_P(AnswerEnd, HandsBackACleanTerminal) {
+    PtySession session(onUserTerminal());
+    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    const TerminalState running = session.currentState();
+    EXPECT_TRUE(inProgramModes(running.modes));
+    EXPECT_EQ(running.statusFlags, session.initialState().statusFlags);
+
+    session.send(GetParam().bytes);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_TRUE(session.screen().penIsReset());
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBack, AnswerEnd,
+                         ::testing::Values(EndingAnswer{"n", "n"}, EndingAnswer{"CtrlC", "\x03"}),
+                         [](const ::testing::TestParamInfo<EndingAnswer>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A Ctrl+C typed before cycle 1 is on the screen waits for the answer wait:
+// the cycle is painted whole, the prompt turns once at the first poll,
+// which takes the Ctrl+C, and the run ends as for "N". The terminal's output
+// is held until the key has been typed, so the program is then at the start
+// of its painting whatever the machine's speed.
+TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
+    LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
+    auto options = onUserTerminal();
+    options.outputSuspended = true;
+    PtySession session(freezeClock(options));
+    ASSERT_TRUE(session.waitForState("in the program's modes", [](const TerminalState& state) {
+        return static_cast<bool>(inProgramModes(state.modes));
+    }));
+    ASSERT_EQ(visible(session.output()), "") << "the program's output was not held";
+    session.send("\x03");
+    session.resumeOutput();
+
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(gridCleared()(session.screen()));
+
+    // What the screen showed on the way: every prompt it showed in full,
+    // and whether cycle 1 stood complete beside each.
+    LottoModel model(frozenReading);
+    const auto cycleOne = matchesModel(model.nextCycle(), inPromptArea);
+    std::vector<std::string> promptsShown;
+    bool cycleCompleteWithPrompt = true;
+    replayOutput(session.output(), 25, 80, [&](const TerminalScreen& screen) {
+        if (!promptTurning()(screen)) {
+            return;
+        }
+        const std::string shown = promptShown(screen);
+        if (!promptsShown.empty() && promptsShown.back() == shown) {
+            return;
+        }
+        promptsShown.push_back(shown);
+        if (!cycleOne(screen)) {
+            cycleCompleteWithPrompt = false;
+            ADD_FAILURE() << cycleOne(screen).message();
+        }
+    });
+    const std::string prompt = picker::promptText;
+    const std::string turnedOnce = prompt.substr(1) + prompt.front();
+    EXPECT_EQ(promptsShown, std::vector<std::string>{turnedOnce});
+    EXPECT_TRUE(cycleCompleteWithPrompt);
+}
+
+class SignalEnd : public ::testing::TestWithParam<int> {};
+
+// A signal that ends the process hands the terminal back first, leaving
+// the screen as it stands, and the process then dies by that signal.
+TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
+    const int signal = GetParam();
+    PtySession session(onUserTerminal());
+    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    session.sendSignal(signal);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::killedBy(signal));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
+    EXPECT_TRUE(waitingForTheAnswer()(session.screen())) << "the screen did not stay as it was";
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_TRUE(session.screen().penIsReset());
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBack, SignalEnd, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(sigabbrev_np(param.param));
+                         });
+
+struct HangUpCase {
+    const char* name;
+    bool sigHupIgnored;
+    // With SIGHUP at its default the kernel's SIGHUP and the program's own
+    // look at the terminal race: either may end the run.
+    std::vector<ExitStatus> allowed;
+};
+
+void PrintTo(const HangUpCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class HangUp : public ::testing::TestWithParam<HangUpCase> {};
+
+// Closing the terminal under the program, as closing a terminal window
+// does, with standard output and error in files as nohup leaves them: the
+// program ends soon without a word, and does not spin meanwhile.
+TEST_P(HangUp, EndsQuietly) {
+    TemporaryFile output("stdout");
+    TemporaryFile error("stderr");
+    auto options = onUserTerminal();
+    if (GetParam().sigHupIgnored) {
+        options.ignoredSignals = {SIGHUP};
+    }
+    options.stdoutFile = output.path();
+    options.stderrFile = error.path();
+    PtySession session(options);
+    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    session.closeMaster();
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running after the hang-up";
+    const auto& allowed = GetParam().allowed;
+    EXPECT_NE(std::find(allowed.begin(), allowed.end(), *status), allowed.end()) << *status;
+    EXPECT_EQ(output.contents(), "");
+    EXPECT_EQ(error.contents(), "");
+    ASSERT_TRUE(session.processorTime().has_value());
+    EXPECT_LT(*session.processorTime(), std::chrono::milliseconds(200))
+        << "processor time of the whole run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HandBack, HangUp,
+    ::testing::Values(HangUpCase{"SigHupIgnored", true, {ExitStatus::exitedWith(1)}},
+                      HangUpCase{"SigHupDefault",
+                                 false,
+                                 {ExitStatus::exitedWith(1), ExitStatus::killedBy(SIGHUP)}}),
+    [](const ::testing::TestParamInfo<HangUpCase>& param) {
+        return std::string(param.param.name);
+    });
+
+}  // namespace
+}  // namespace e2e

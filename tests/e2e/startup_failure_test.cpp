@@ -1,0 +1,254 @@
+// Starts that cannot go on: no terminal, a terminal type without cursor
+// addressing, too little memory. Each says so once and ends with status 1,
+// leaving the terminal untouched.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "detached_run.hpp"
+#include "lifecycle_options.hpp"
+#include "screen_checks.hpp"
+#include "temporary_file.hpp"
+
+namespace e2e {
+namespace {
+
+// One line of text, ending with a line feed, that speaks of the terminal.
+::testing::AssertionResult oneLineAboutTheTerminal(const std::string& text) {
+    const auto lineEnd = text.find('\n');
+    if (text.empty() || lineEnd != text.size() - 1 || lineEnd == 0) {
+        return ::testing::AssertionFailure() << "not one line: \"" << visible(text) << "\"";
+    }
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower.find("terminal") == std::string::npos) {
+        return ::testing::AssertionFailure()
+               << "does not speak of the terminal: \"" << text << "\"";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Started from a process that has no terminal (a service, a cron job).
+TEST(StartupFailure, NoControllingTerminal) {
+    const auto result = runWithoutTerminal(lottoOptions());
+    ASSERT_TRUE(result.has_value()) << "still running without a terminal";
+    EXPECT_EQ(result->status, ExitStatus::exitedWith(1));
+    EXPECT_EQ(result->standardOutput, "");
+    EXPECT_TRUE(oneLineAboutTheTerminal(result->standardError));
+}
+
+struct TerminalType {
+    const char* name;
+    std::optional<std::string> term;  // nothing: TERM not set
+};
+
+void PrintTo(const TerminalType& type, std::ostream* out) {
+    *out << type.name;
+}
+
+class UnusableTerminalType : public ::testing::TestWithParam<TerminalType> {};
+
+// The terminal is there, but its type gives no way to address the cursor:
+// nothing at all is written to it and its modes stay as they are.
+TEST_P(UnusableTerminalType, SaysSoAndLeavesTheTerminalAlone) {
+    TemporaryFile error("stderr");
+    auto options = onUserTerminal();
+    if (GetParam().term) {
+        options.set("TERM", *GetParam().term);
+    } else {
+        options.unset("TERM");
+    }
+    options.stderrFile = error.path();
+    PtySession session(options);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(oneLineAboutTheTerminal(error.contents()));
+    EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
+    EXPECT_TRUE(terminalGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupFailure, UnusableTerminalType,
+                         ::testing::Values(TerminalType{"Dumb", "dumb"},
+                                           TerminalType{"Unknown", "lotto639-no-such-terminal"},
+                                           TerminalType{"Unset", std::nullopt}),
+                         [](const ::testing::TestParamInfo<TerminalType>& param) {
+                             return std::string(param.param.name);
+                         });
+
+#ifndef LOTTO_SANITIZED
+
+// How one start under an address-space limit went.
+struct LimitedStart {
+    enum class Kind {
+        loaderFailed,   // exit 127: the dynamic loader could not map the libraries
+        aborted,        // SIGABRT: a library's initialisation before the program ran
+        segmentFault,   // SIGSEGV
+        startupReport,  // the short report on standard output, exit 1
+        runTimeReport,  // a failure report with location on standard output, exit 1
+        started,        // the prompt turned and "n" ended the run normally
+        other,
+    };
+    rlim_t limit;
+    Kind kind;
+    ExitStatus status;
+    std::string standardOutput;
+    std::string standardError;
+    std::string terminalOutput;
+};
+
+const char* nameOf(LimitedStart::Kind kind) {
+    switch (kind) {
+    case LimitedStart::Kind::loaderFailed:
+        return "loader failed";
+    case LimitedStart::Kind::aborted:
+        return "aborted";
+    case LimitedStart::Kind::segmentFault:
+        return "segmentation fault";
+    case LimitedStart::Kind::startupReport:
+        return "start-up report";
+    case LimitedStart::Kind::runTimeReport:
+        return "run-time report";
+    case LimitedStart::Kind::started:
+        return "started";
+    case LimitedStart::Kind::other:
+        return "other";
+    }
+    return "?";
+}
+
+bool isRunTimeReport(const std::string& text) {
+    // "\r\n<message> in module LOTTO639 at address XXXX:XXXX\r\n"
+    static constexpr std::string_view middle = " in module LOTTO639 at address ";
+    const auto at = text.find(middle);
+    if (!text.starts_with("\r\n") || !text.ends_with("\r\n") || at == std::string::npos ||
+        at <= 2) {
+        return false;
+    }
+    const std::string address =
+        text.substr(at + middle.size(), text.size() - 2 - at - middle.size());
+    return address.size() == 9 && address[4] == ':' &&
+           std::all_of(address.begin(), address.end(), [](char c) {
+               return c == ':' || std::isdigit(static_cast<unsigned char>(c)) ||
+                      (c >= 'A' && c <= 'F');
+           });
+}
+
+LimitedStart startWithLimit(rlim_t limit) {
+    TemporaryFile output("stdout");
+    TemporaryFile error("stderr");
+    auto options = lottoOptions();
+    options.addressSpaceLimit = limit;
+    options.stdoutFile = output.path();
+    options.stderrFile = error.path();
+    PtySession session(options);
+    const bool reachedThePrompt = static_cast<bool>(session.waitFor(promptTurning()));
+    if (reachedThePrompt) {
+        session.send("n");
+    }
+    const auto status = session.waitForExit();
+    LimitedStart start{limit,
+                       LimitedStart::Kind::other,
+                       status.value_or(ExitStatus::killedBy(SIGKILL)),
+                       output.contents(),
+                       error.contents(),
+                       session.output()};
+    using Kind = LimitedStart::Kind;
+    if (!status) {
+        start.kind = Kind::other;
+    } else if (reachedThePrompt) {
+        start.kind = *status == ExitStatus::exitedWith(0) && start.standardOutput.empty()
+                         ? Kind::started
+                         : Kind::other;
+    } else if (*status == ExitStatus::exitedWith(127)) {
+        start.kind = Kind::loaderFailed;
+    } else if (*status == ExitStatus::killedBy(SIGABRT)) {
+        start.kind = Kind::aborted;
+    } else if (*status == ExitStatus::killedBy(SIGSEGV)) {
+        start.kind = Kind::segmentFault;
+    } else if (*status == ExitStatus::exitedWith(1) &&
+               start.standardOutput == "\r\nOut of memory\r\n") {
+        start.kind = start.terminalOutput.empty() && start.standardError.empty()
+                         ? Kind::startupReport
+                         : Kind::other;
+    } else if (*status == ExitStatus::exitedWith(1) && isRunTimeReport(start.standardOutput)) {
+        start.kind = Kind::runTimeReport;
+    }
+    return start;
+}
+
+std::string describe(const std::vector<LimitedStart>& starts) {
+    std::ostringstream text;
+    for (const auto& start : starts) {
+        text << "\n  " << start.limit / 1024 << " KiB: " << nameOf(start.kind) << ", "
+             << start.status;
+        if (!start.standardOutput.empty()) {
+            text << ", stdout \"" << visible(start.standardOutput) << "\"";
+        }
+        if (!start.standardError.empty()) {
+            text << ", stderr \"" << visible(start.standardError.substr(0, 120)) << "\"";
+        }
+        if (!start.terminalOutput.empty()) {
+            text << ", " << start.terminalOutput.size() << " bytes to the terminal";
+        }
+    }
+    return text.str();
+}
+
+#endif  // LOTTO_SANITIZED
+
+// Under a tight address-space limit the start fails in one of a few ways,
+// from the lowest limit up: the loader cannot map the libraries; then the
+// program reports "Out of memory" in its short form and ends with status 1
+// before it has touched the terminal; then it runs. It never crashes.
+TEST(StartupFailure, OutOfMemoryIsReportedOnStandardOutput) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers cannot run under an address-space limit";
+#else
+    constexpr rlim_t first = 4 * 1024 * 1024;
+    constexpr rlim_t step = 100 * 1024;
+    constexpr rlim_t last = 512 * 1024 * 1024;
+    std::vector<LimitedStart> starts;
+    for (rlim_t limit = first; limit <= last; limit += step) {
+        starts.push_back(startWithLimit(limit));
+        if (starts.back().kind == LimitedStart::Kind::started) {
+            break;
+        }
+    }
+    ASSERT_EQ(starts.back().kind, LimitedStart::Kind::started)
+        << "no limit up to " << last / 1024 / 1024 << " MiB let the program start";
+    ASSERT_GT(starts.size(), 1U) << "the scan must begin below what the program needs";
+
+    using Kind = LimitedStart::Kind;
+    const auto firstReport = std::find_if(starts.begin(), starts.end(), [](const auto& start) {
+        return start.kind == Kind::startupReport;
+    });
+    ASSERT_NE(firstReport, starts.end())
+        << "no limit gave the start-up report:" << describe(starts);
+    // Below every limit that got as far as the loader, the kernel itself may
+    // fail to start the binary; that is not the program's doing.
+    const auto firstPastExec = std::find_if(starts.begin(), starts.end(), [](const auto& start) {
+        return start.kind != Kind::segmentFault;
+    });
+    for (auto it = starts.begin(); it != starts.end(); ++it) {
+        const bool belowFirstReport = it < firstReport;
+        const bool acceptable = it->kind == Kind::loaderFailed || it->kind == Kind::startupReport ||
+                                it->kind == Kind::runTimeReport || it->kind == Kind::started ||
+                                (it->kind == Kind::aborted && belowFirstReport) ||
+                                (it->kind == Kind::segmentFault && it < firstPastExec);
+        EXPECT_TRUE(acceptable) << "at " << it->limit / 1024 << " KiB: " << nameOf(it->kind)
+                                << describe({*it});
+    }
+    RecordProperty("limits_tried", static_cast<int>(starts.size()));
+#endif
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,68 @@
+// Stopped by SIGTSTP, the program gives the terminal back for as long as it
+// is stopped; continued, it takes the terminal again and paints its whole
+// screen anew, whatever was shown meanwhile, and the run goes on.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "lifecycle_options.hpp"
+#include "lotto_model.hpp"
+#include "screen_checks.hpp"
+
+namespace e2e {
+namespace {
+
+ScreenCondition textOnRow(int row, const std::string& text) {
+    return [row, text](const TerminalScreen& screen) -> ::testing::AssertionResult {
+        if (screen.rowText(row).rfind(text, 0) == 0) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "row " << row << " does not start with \"" << text << "\"";
+    };
+}
+
+TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
+    LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
+    LottoModel model(frozenReading);
+    auto options = onUserTerminal();
+    options.jobControl = true;  // a stop of the program's group must stop it
+    PtySession session(freezeClock(options));
+    const auto& cycleOne = model.nextCycle();
+    ASSERT_TRUE(session.waitFor(cycleShown(cycleOne)));
+
+    const std::size_t beforeStop = session.output().size();
+    session.sendSignal(SIGTSTP);
+    ASSERT_TRUE(session.waitForStop()) << "the program did not stop";
+    EXPECT_TRUE(sameTerminalState(session.initialState(), session.currentState()))
+        << "while stopped";
+    const std::string whileStopping = session.output().substr(beforeStop);
+    EXPECT_TRUE(endsWithHandBack(whileStopping, terminalStrings()));
+    EXPECT_TRUE(session.screen().cursorVisible());
+
+    // The shell shows something of its own meanwhile.
+    session.writeAsOtherProgram("\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped  lotto639\r\n$ fg\r\n");
+    ASSERT_TRUE(session.waitFor(textOnRow(2, "[1]+  Stopped  lotto639")));
+
+    const std::size_t beforeContinue = session.output().size();
+    session.sendSignal(SIGCONT);
+    ASSERT_TRUE(session.waitFor(cycleShown(cycleOne)));
+    const std::string repaint = session.output().substr(beforeContinue);
+    const auto& strings = terminalStrings();
+    EXPECT_NE(repaint.find(strings.keypadTransmit), std::string::npos)
+        << "the keypad was not put back into transmit mode";
+    EXPECT_NE(repaint.find(strings.clearScreen), std::string::npos)
+        << "the terminal was not cleared before the repaint";
+    EXPECT_TRUE(inProgramModes(session.currentState().modes));
+    EXPECT_FALSE(session.screen().cursorVisible());
+
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), strings, 1, 1));
+}
+
+}  // namespace
+}  // namespace e2e

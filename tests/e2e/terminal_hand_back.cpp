@@ -1,0 +1,166 @@
+#include "terminal_hand_back.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+#include <stdexcept>
+
+// term.h defines a macro for every capability name; it is kept to this file.
+#include <term.h>
+
+namespace e2e {
+
+namespace {
+
+constexpr int gridRows = 25;
+constexpr int gridColumns = 80;
+
+std::string stringCapability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
+        return {};
+    }
+    return value;
+}
+
+std::string endOf(std::string_view output, std::size_t length) {
+    return visible(output.substr(output.size() > length ? output.size() - length : 0));
+}
+
+std::string hex(unsigned long value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%#lx", value);
+    return text;
+}
+
+}  // namespace
+
+const std::string& TerminalStrings::cursorAddressOf(int row, int column) const {
+    return cursorAddress.at(static_cast<std::size_t>((row - 1) * gridColumns + column - 1));
+}
+
+TerminalStrings terminalStringsFor(const std::string& terminalType) {
+    int status = 0;
+    if (setupterm(terminalType.c_str(), STDOUT_FILENO, &status) != 0) {
+        throw std::runtime_error("no terminfo entry for " + terminalType);
+    }
+    TerminalStrings strings;
+    strings.resetAttributes = stringCapability("sgr0");
+    strings.showCursor = stringCapability("cnorm");
+    strings.hideCursor = stringCapability("civis");
+    strings.keypadTransmit = stringCapability("smkx");
+    strings.keypadLocal = stringCapability("rmkx");
+    strings.clearScreen = stringCapability("clear");
+    std::string cup = stringCapability("cup");
+    for (int row = 0; row < gridRows; ++row) {
+        for (int column = 0; column < gridColumns; ++column) {
+            const char* address = tparm(cup.data(), row, column, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
+            strings.cursorAddress.emplace_back(address != nullptr ? address : "");
+        }
+    }
+    del_curterm(cur_term);
+    return strings;
+}
+
+::testing::AssertionResult endsWithHandBack(std::string_view output, const TerminalStrings& strings,
+                                            int row, int column) {
+    const std::string expected = strings.resetAttributes + strings.cursorAddressOf(row, column) +
+                                 strings.showCursor + strings.keypadLocal;
+    if (output.ends_with(expected)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the output does not end with the hand-back to " << row << "," << column << " \""
+           << visible(expected) << "\"; it ends with \"" << endOf(output, expected.size() + 40)
+           << "\"";
+}
+
+::testing::AssertionResult endsWithHandBack(std::string_view output,
+                                            const TerminalStrings& strings) {
+    for (int row = 1; row <= gridRows; ++row) {
+        for (int column = 1; column <= gridColumns; ++column) {
+            if (endsWithHandBack(output, strings, row, column)) {
+                return ::testing::AssertionSuccess() << "cursor at " << row << "," << column;
+            }
+        }
+    }
+    return ::testing::AssertionFailure()
+           << "the output does not end with a hand-back \"" << visible(strings.resetAttributes)
+           << "<cup>" << visible(strings.showCursor) << visible(strings.keypadLocal)
+           << "\"; it ends with \"" << endOf(output, 60) << "\"";
+}
+
+::testing::AssertionResult sameTerminalState(const TerminalState& before,
+                                             const TerminalState& after) {
+    std::ostringstream differences;
+    const auto compare = [&](const char* what, unsigned long was, unsigned long is) {
+        if (was != is) {
+            differences << "\n  " << what << " was " << hex(was) << ", is " << hex(is);
+        }
+    };
+    compare("c_iflag", before.modes.c_iflag, after.modes.c_iflag);
+    compare("c_oflag", before.modes.c_oflag, after.modes.c_oflag);
+    compare("c_lflag", before.modes.c_lflag, after.modes.c_lflag);
+    compare("c_cflag", before.modes.c_cflag, after.modes.c_cflag);
+    for (std::size_t i = 0; i < NCCS; ++i) {
+        const std::string name = "c_cc[" + std::to_string(i) + "]";
+        compare(name.c_str(), before.modes.c_cc[i], after.modes.c_cc[i]);
+    }
+    compare("file status flags", static_cast<unsigned long>(before.statusFlags),
+            static_cast<unsigned long>(after.statusFlags));
+    if (differences.str().empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the terminal was not given back as it was:" << differences.str();
+}
+
+::testing::AssertionResult inProgramModes(const termios& modes) {
+    std::ostringstream still;
+    const auto check = [&](const char* name, tcflag_t flags, tcflag_t flag) {
+        if ((flags & flag) != 0) {
+            still << " " << name;
+        }
+    };
+    check("ICANON", modes.c_lflag, ICANON);
+    check("ECHO", modes.c_lflag, ECHO);
+    check("ISIG", modes.c_lflag, ISIG);
+    check("IEXTEN", modes.c_lflag, IEXTEN);
+    check("IXON", modes.c_iflag, IXON);
+    check("ICRNL", modes.c_iflag, ICRNL);
+    if (still.str().empty()) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "the terminal is still set to" << still.str();
+}
+
+void userTerminalModes(termios& modes) {
+    modes.c_iflag |= ICRNL | IXON | IXANY | IUTF8;
+    modes.c_oflag |= OPOST | ONLCR;
+    modes.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ECHOCTL | ECHOKE | ISIG | IEXTEN;
+    modes.c_cc[VERASE] = 0x08;  // Backspace as Ctrl+H
+    modes.c_cc[VKILL] = 0x15;
+    // Unused in canonical mode, and not what a new terminal has.
+    modes.c_cc[VMIN] = 3;
+    modes.c_cc[VTIME] = 7;
+}
+
+std::string visible(std::string_view bytes) {
+    std::string text;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0x1b) {
+            text += "\\E";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+}  // namespace e2e

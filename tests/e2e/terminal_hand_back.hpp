@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty_session.hpp"
+
+namespace e2e {
+
+// The strings of a terminal type's terminfo entry with which a program
+// takes the terminal over and hands it back.
+struct TerminalStrings {
+    std::string resetAttributes;  // sgr0
+    std::string showCursor;       // cnorm
+    std::string hideCursor;       // civis
+    std::string keypadTransmit;   // smkx
+    std::string keypadLocal;      // rmkx
+    std::string clearScreen;      // clear
+    // cup for each cell of the 80x25 grid, row by row.
+    std::vector<std::string> cursorAddress;
+
+    const std::string& cursorAddressOf(int row, int column) const;
+};
+
+// Throws when the terminfo database does not know the type.
+TerminalStrings terminalStringsFor(const std::string& terminalType);
+
+// The output ends with the hand-back of the terminal and nothing after it:
+// colours reset, the cursor addressed to the given cell and shown, the
+// keypad back in its local mode.
+::testing::AssertionResult endsWithHandBack(std::string_view output, const TerminalStrings& strings,
+                                            int row, int column);
+// The same, with the cursor addressed to any cell of the grid.
+::testing::AssertionResult endsWithHandBack(std::string_view output,
+                                            const TerminalStrings& strings);
+
+// Line settings (input, output, local and control flags, control
+// characters) and file status flags are the same.
+::testing::AssertionResult sameTerminalState(const TerminalState& before,
+                                             const TerminalState& after);
+
+// The line settings the program runs with: bytes come as typed, one at a
+// time, with no echo, no signals from keys and no flow control.
+::testing::AssertionResult inProgramModes(const termios& modes);
+
+// Cooked modes as a user's shell leaves them, with a few settings of the
+// user's own, which a program must give back as they were rather than as a
+// new terminal has them.
+void userTerminalModes(termios& modes);
+
+// Bytes with the control characters spelled out, for messages.
+std::string visible(std::string_view bytes);
+
+}  // namespace e2e
