@@ -102,6 +102,10 @@ TEST(InputBurst, EveryPastedYesIsOneCycleAndMemoryStaysFlat) {
     ASSERT_GT(peak, 0) << "the program's memory was never seen";
     RecordProperty("peak_resident_kB_answered_at_once", std::to_string(baseline));
     RecordProperty("peak_resident_kB_after_the_burst", std::to_string(peak));
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer holds freed memory back for a while, so the peak measures "
+                    "the sanitizer, not the program";
+#endif
     EXPECT_LE(peak, baseline + slackKilobytes)
         << "peak resident memory " << peak << " kB after the burst, " << baseline
         << " kB for a run answered at once";

@@ -36,6 +36,12 @@ SpawnOptions lottoOptions() {
 bool clockCanBeFrozen() { return !std::string_view(LOTTO639_FAKETIME_LIBRARY).empty(); }
 
 SpawnOptions& freezeClock(SpawnOptions& options) {
+#ifdef LOTTO_SANITIZED
+    // AddressSanitizer stops at start-up when a preloaded library comes before
+    // its runtime. The order does no harm here: the clock library replaces
+    // time functions only.
+    options.set("ASAN_OPTIONS", "verify_asan_link_order=0");
+#endif
     return options.set("LD_PRELOAD", LOTTO639_FAKETIME_LIBRARY)
         .set("FAKETIME", frozenMoment)
         .set("FAKETIME_DONT_FAKE_MONOTONIC", "1");
