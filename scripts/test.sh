@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds lotto639 and runs every test. Installs the Debian packages the
-# tests need when they are missing and this runs as root.
+# Builds lotto639 and runs every test, then runs the suite again in a build
+# with AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the key
+# decoder and the text screen for a short while. Installs the Debian packages
+# the tests need when they are missing and this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime)
+packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -20,8 +22,38 @@ if ((${#missing[@]})); then
   fi
 fi
 
-build=${BUILD_DIR:-build}
 jobs=$(nproc)
+
+echo "== Build and test"
+build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+sanitize_build=build-sanitize
+CXX=g++ cmake -S . -B "$sanitize_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_SANITIZE=ON
+cmake --build "$sanitize_build" -j "$jobs"
+ctest --test-dir "$sanitize_build" --output-on-failure -j "$jobs" --timeout 300
+
+echo "== Fuzz the key decoder and the text screen (30 s each)"
+fuzz_build=build-fuzz
+fuzzers=(key_decoder_fuzz text_screen_fuzz)
+CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_FUZZ=ON -DLOTTO_BUILD_TESTS=OFF
+cmake --build "$fuzz_build" -j "$jobs" --target "${fuzzers[@]}"
+for fuzzer in "${fuzzers[@]}"; do
+  # The fuzzer adds what it finds to its corpus: it works on a copy, so the
+  # seeds in the repository stay as they are.
+  corpus="$fuzz_build/corpus/$fuzzer"
+  rm -rf "$corpus"
+  mkdir -p "$corpus"
+  cp fuzz/corpus/"$fuzzer"/* "$corpus"/
+  log="$fuzz_build/$fuzzer.log"
+  if ! "$fuzz_build/fuzz/$fuzzer" -max_total_time=30 -timeout=10 -artifact_prefix="$fuzz_build/$fuzzer-" \
+      "$corpus" >"$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    echo "$fuzzer failed: the input is in $fuzz_build/$fuzzer-*, the whole log in $log" >&2
+    exit 1
+  fi
+  echo "$fuzzer: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
+done
