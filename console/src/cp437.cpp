@@ -8,6 +8,7 @@ namespace {
 
 // The glyph each byte shows on a PC text screen, control codes included (they
 // are glyphs there too). Byte 0 shows as a blank.
+// clang-format off
 constexpr std::array<char32_t, 256> unicodeOf{
     // 0x00
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -53,10 +54,13 @@ constexpr std::array<char32_t, 256> unicodeOf{
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 }  // namespace
 
-char32_t cp437ToUnicode(std::uint8_t glyph) { return unicodeOf[glyph]; }
+char32_t cp437ToUnicode(std::uint8_t glyph) {
+    return unicodeOf[glyph];
+}
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
     if (character >= 0x20 && character < 0x7F) {

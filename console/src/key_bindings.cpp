@@ -81,8 +81,9 @@ struct FunctionKey {
 //   kf13 to kf20 are Shift+F3 to Shift+F10.
 FunctionKey functionKeyOf(int n, bool twelvePerModifier) {
     if (twelvePerModifier) {
-        static constexpr std::array<Modifiers, 6> groupMods{
-            0, keys::shift, keys::ctrl, keys::ctrl | keys::shift, keys::alt, keys::alt | keys::shift};
+        static constexpr std::array<Modifiers, 6> groupMods{0,          keys::shift,
+                                                            keys::ctrl, keys::ctrl | keys::shift,
+                                                            keys::alt,  keys::alt | keys::shift};
         const auto group = static_cast<std::size_t>((n - 1) / keysPerModifierGroup);
         return {{}, (n - 1) % keysPerModifierGroup + 1, groupMods.at(group)};
     }
@@ -153,7 +154,8 @@ struct ControlSequence {
 };
 
 std::optional<ControlSequence> asControlSequence(std::string_view sequence) {
-    if (sequence.size() < 3 || sequence[0] != keys::escape || sequence[1] != keys::controlSequence) {
+    if (sequence.size() < 3 || sequence[0] != keys::escape ||
+        sequence[1] != keys::controlSequence) {
         return std::nullopt;
     }
     const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
@@ -194,9 +196,9 @@ std::vector<FinalByteModifier> readFinalByteModifiers(const BindingList& list) {
             if (!finalOnly) {
                 continue;
             }
-            const bool seen = std::any_of(found.begin(), found.end(), [&](const FinalByteModifier& f) {
-                return f.modifiedFinal == modified->finalByte;
-            });
+            const bool seen = std::any_of(
+                found.begin(), found.end(),
+                [&](const FinalByteModifier& f) { return f.modifiedFinal == modified->finalByte; });
             if (!seen) {
                 found.push_back({plain->finalByte, modified->finalByte, modifier.mods});
             }

@@ -43,9 +43,15 @@ inline constexpr char singleShift3 = 'O';
 
 // Byte classes of a control sequence: parameters, then intermediates, then
 // one final byte.
-inline constexpr bool isParameterByte(unsigned char b) { return b >= 0x30 && b <= 0x3F; }
-inline constexpr bool isIntermediateByte(unsigned char b) { return b >= 0x20 && b <= 0x2F; }
-inline constexpr bool isFinalByte(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+inline constexpr bool isParameterByte(unsigned char b) {
+    return b >= 0x30 && b <= 0x3F;
+}
+inline constexpr bool isIntermediateByte(unsigned char b) {
+    return b >= 0x20 && b <= 0x2F;
+}
+inline constexpr bool isFinalByte(unsigned char b) {
+    return b >= 0x40 && b <= 0x7E;
+}
 
 // The key text of a key without a character.
 inline KeyText extended(std::uint8_t code) {
@@ -54,10 +60,14 @@ inline KeyText extended(std::uint8_t code) {
     return text;
 }
 
-inline KeyText character(char byte) { return KeyText(1, byte); }
+inline KeyText character(char byte) {
+    return KeyText(1, byte);
+}
 
 // The key that a recognised key press yields nothing for.
-inline KeyText discarded() { return {}; }
+inline KeyText discarded() {
+    return {};
+}
 
 // Function key n, 1 to 12.
 inline KeyText functionKey(int n) {
@@ -78,7 +88,7 @@ inline KeyText withModifiers(const KeyText& plain, Modifiers mods) {
     const bool f11OrF12 = code == 133 || code == 134;
     if (f1ToF10 || f11OrF12) {
         // How far the Shift, Ctrl and Alt codes lie from the plain key's code.
-        const int offset = mods == shift ? (f1ToF10 ? 25 : 2)
+        const int offset = mods == shift  ? (f1ToF10 ? 25 : 2)
                            : mods == ctrl ? (f1ToF10 ? 35 : 4)
                            : mods == alt  ? (f1ToF10 ? 45 : 6)
                                           : 0;
@@ -86,13 +96,20 @@ inline KeyText withModifiers(const KeyText& plain, Modifiers mods) {
     }
     if (mods == ctrl) {
         switch (code) {
-            case left: return extended(115);
-            case right: return extended(116);
-            case end: return extended(117);
-            case pageDown: return extended(118);
-            case home: return extended(119);
-            case pageUp: return extended(132);
-            default: break;
+        case left:
+            return extended(115);
+        case right:
+            return extended(116);
+        case end:
+            return extended(117);
+        case pageDown:
+            return extended(118);
+        case home:
+            return extended(119);
+        case pageUp:
+            return extended(132);
+        default:
+            break;
         }
     }
     return discarded();

@@ -32,9 +32,13 @@ namespace {
 constexpr std::size_t maxSequenceLength = 32;
 
 // The PC keyboard reserves these codes; they never arrive as characters.
-bool isReservedCode(std::uint8_t code) { return code == 0 || code == 224 || code == 240 || code == 253; }
+bool isReservedCode(std::uint8_t code) {
+    return code == 0 || code == 224 || code == 240 || code == 253;
+}
 
-unsigned char byteAt(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+unsigned char byteAt(std::string_view bytes, std::size_t i) {
+    return static_cast<unsigned char>(bytes[i]);
+}
 
 // Alt with a letter, digit, minus or equals: the code of the key's place on
 // the keyboard.
@@ -49,7 +53,8 @@ std::optional<std::uint8_t> altKeyCode(unsigned char byte) {
         {"zxcvbnm", 44},
         {"1234567890-=", 120},
     }};
-    const char key = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
+    const char key =
+        byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : static_cast<char>(byte);
     for (const Row& row : rows) {
         const std::size_t at = row.keys.find(key);
         if (at != std::string_view::npos) {
@@ -66,8 +71,12 @@ struct Step {
     KeyText key;
 };
 
-Step incomplete() { return {}; }
-Step take(std::size_t length, KeyText key) { return {true, length, std::move(key)}; }
+Step incomplete() {
+    return {};
+}
+Step take(std::size_t length, KeyText key) {
+    return {true, length, std::move(key)};
+}
 
 // The shape of an escape sequence at the front of the input.
 struct SequenceScan {
@@ -114,9 +123,10 @@ private:
 
     // The first binding whose sequence is `prefix` or starts with it.
     std::vector<KeyBinding>::const_iterator firstWithPrefix(std::string_view prefix) const {
-        const auto it = std::lower_bound(
-            bindings_.begin(), bindings_.end(), prefix,
-            [](const KeyBinding& b, std::string_view p) { return std::string_view(b.sequence) < p; });
+        const auto it = std::lower_bound(bindings_.begin(), bindings_.end(), prefix,
+                                         [](const KeyBinding& b, std::string_view p) {
+                                             return std::string_view(b.sequence) < p;
+                                         });
         return it != bindings_.end() && it->sequence.starts_with(prefix) ? it : bindings_.end();
     }
 
@@ -206,17 +216,18 @@ private:
     Step sequence(std::string_view in) const {
         const SequenceScan scan = scanSequence(in);
         switch (scan.kind) {
-            case SequenceScan::Kind::complete:
-                return take(scan.length, unboundSequenceKey(in.substr(0, scan.length)));
-            case SequenceScan::Kind::incomplete:
-                if (!idle_) {
-                    return incomplete();
-                }
-                return in.size() == 2 ? escapeWith(byteAt(in, 1)) : take(in.size(), keys::discarded());
-            case SequenceScan::Kind::malformed:
-                return scan.length == 2 ? escapeWith(byteAt(in, 1)) : take(scan.length, keys::discarded());
-            case SequenceScan::Kind::overlong:
-                break;
+        case SequenceScan::Kind::complete:
+            return take(scan.length, unboundSequenceKey(in.substr(0, scan.length)));
+        case SequenceScan::Kind::incomplete:
+            if (!idle_) {
+                return incomplete();
+            }
+            return in.size() == 2 ? escapeWith(byteAt(in, 1)) : take(in.size(), keys::discarded());
+        case SequenceScan::Kind::malformed:
+            return scan.length == 2 ? escapeWith(byteAt(in, 1))
+                                    : take(scan.length, keys::discarded());
+        case SequenceScan::Kind::overlong:
+            break;
         }
         return take(scan.length, keys::discarded());
     }
@@ -241,14 +252,15 @@ private:
         }
         const SequenceScan scan = scanSequence(inner);
         switch (scan.kind) {
-            case SequenceScan::Kind::complete:
-                return take(1 + scan.length,
-                            keys::withModifiers(unboundSequenceKey(inner.substr(0, scan.length)), keys::alt));
-            case SequenceScan::Kind::incomplete:
-                return idle_ ? take(in.size(), keys::discarded()) : incomplete();
-            case SequenceScan::Kind::malformed:
-            case SequenceScan::Kind::overlong:
-                break;
+        case SequenceScan::Kind::complete:
+            return take(
+                1 + scan.length,
+                keys::withModifiers(unboundSequenceKey(inner.substr(0, scan.length)), keys::alt));
+        case SequenceScan::Kind::incomplete:
+            return idle_ ? take(in.size(), keys::discarded()) : incomplete();
+        case SequenceScan::Kind::malformed:
+        case SequenceScan::Kind::overlong:
+            break;
         }
         return take(1 + scan.length, keys::discarded());
     }
@@ -269,9 +281,9 @@ private:
         while (!rest.empty() || fieldCount == 0) {
             const std::size_t semicolon = rest.find(';');
             const std::string_view field = rest.substr(0, semicolon);
-            const bool digits = field.size() <= 3 && std::all_of(field.begin(), field.end(), [](char c) {
-                                    return c >= '0' && c <= '9';
-                                });
+            const bool digits =
+                field.size() <= 3 && std::all_of(field.begin(), field.end(),
+                                                 [](char c) { return c >= '0' && c <= '9'; });
             if (!digits || fieldCount == fields.size()) {
                 return keys::discarded();
             }
@@ -301,7 +313,8 @@ private:
         const auto mods = static_cast<keys::Modifiers>(modifier - 1);
 
         std::array<char, maxSequenceLength> candidate{};
-        const auto tryPlain = [&](char viaIntroducer, std::string_view withNumber) -> const KeyText* {
+        const auto tryPlain = [&](char viaIntroducer,
+                                  std::string_view withNumber) -> const KeyText* {
             std::size_t n = 0;
             candidate.at(n++) = keys::escape;
             candidate.at(n++) = viaIntroducer;
@@ -335,7 +348,7 @@ private:
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
             value = lead & 0x0FU;
-            low = lead == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
             high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
@@ -378,31 +391,35 @@ KeyDecoder::KeyDecoder(std::vector<KeyBinding> bindings, bool utf8)
     std::erase_if(bindings_, [](const KeyBinding& b) {
         return b.sequence.empty() || (b.sequence.size() == 1 && b.sequence[0] == keys::escape);
     });
-    std::stable_sort(bindings_.begin(), bindings_.end(),
-                     [](const KeyBinding& a, const KeyBinding& b) { return a.sequence < b.sequence; });
+    std::stable_sort(
+        bindings_.begin(), bindings_.end(),
+        [](const KeyBinding& a, const KeyBinding& b) { return a.sequence < b.sequence; });
     // The first binding given for a sequence wins.
-    const auto duplicates = std::unique(bindings_.begin(), bindings_.end(),
-                                        [](const KeyBinding& a, const KeyBinding& b) {
-                                            return a.sequence == b.sequence;
-                                        });
+    const auto duplicates = std::unique(
+        bindings_.begin(), bindings_.end(),
+        [](const KeyBinding& a, const KeyBinding& b) { return a.sequence == b.sequence; });
     bindings_.erase(duplicates, bindings_.end());
 
     for (const KeyBinding& b : bindings_) {
         const std::string& s = b.sequence;
         const auto last = static_cast<unsigned char>(s.back());
-        const bool controlSequence = s.size() >= 3 && s[0] == keys::escape && s[1] == keys::controlSequence;
+        const bool controlSequence =
+            s.size() >= 3 && s[0] == keys::escape && s[1] == keys::controlSequence;
         const bool parametersOnly =
             controlSequence && std::all_of(s.begin() + 2, s.end() - 1, [](char c) {
                 return keys::isParameterByte(static_cast<unsigned char>(c));
             });
         if (parametersOnly && keys::isIntermediateByte(last)) {
-            intermediateFinals_ = static_cast<std::uint16_t>(intermediateFinals_ | (1U << (last - 0x20)));
+            intermediateFinals_ =
+                static_cast<std::uint16_t>(intermediateFinals_ | (1U << (last - 0x20)));
         }
     }
     pending_.reserve(256);
 }
 
-void KeyDecoder::feed(std::string_view bytes) { pending_.append(bytes); }
+void KeyDecoder::feed(std::string_view bytes) {
+    pending_.append(bytes);
+}
 
 std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
     if (pending_.empty()) {
@@ -416,6 +433,8 @@ std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
     return std::move(step.key);
 }
 
-std::size_t KeyDecoder::buffered() const { return pending_.size(); }
+std::size_t KeyDecoder::buffered() const {
+    return pending_.size();
+}
 
 }  // namespace console

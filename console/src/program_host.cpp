@@ -9,8 +9,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "console/fatal_error.hpp"
 #include "console/failure_report.hpp"
+#include "console/fatal_error.hpp"
 #include "console/signals.hpp"
 #include "console/terminal.hpp"
 #include "terminal_session.hpp"
@@ -142,8 +142,8 @@ int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
         return exitFailure;
     } catch (...) {
         reserve.release();
-        return failWith(*session, asFatalError(std::current_exception(),
-                                               faultAddressOf(__FILE__, __LINE__)));
+        return failWith(*session,
+                        asFatalError(std::current_exception(), faultAddressOf(__FILE__, __LINE__)));
     }
     session->handBack();
     return exitNormal;

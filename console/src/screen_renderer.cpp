@@ -8,7 +8,8 @@ namespace console {
 namespace {
 
 std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * TextScreen::columns + static_cast<std::size_t>(column - 1);
+    return static_cast<std::size_t>(row - 1) * TextScreen::columns +
+           static_cast<std::size_t>(column - 1);
 }
 
 }  // namespace
@@ -122,8 +123,8 @@ void ScreenRenderer::setPen(std::string& out, const Cell& cell, bool alternate) 
     wanted.blink = cell.blink && !profile_.blink.empty();
     wanted.alternate = alternate;
 
-    const bool mustReset = !pen_.known || (pen_.bold && !wanted.bold) ||
-                           (pen_.blink && !wanted.blink);
+    const bool mustReset =
+        !pen_.known || (pen_.bold && !wanted.bold) || (pen_.blink && !wanted.blink);
     if (mustReset) {
         out += profile_.resetAttributes;
         pen_ = Pen{};
@@ -154,7 +155,8 @@ std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
     }
     out += profile_.resetAttributes;
     const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
-    const int column = std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
+    const int column =
+        std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
     out += profile_.cursorAddress[indexOf(row, column)];
     out += profile_.showCursor;
     return out;

@@ -32,9 +32,15 @@ void wake() {
 
 extern "C" void onSignal(int signal) {
     switch (signal) {
-    case SIGTSTP: suspendPending = 1; break;
-    case SIGCONT: resumePending = 1; break;
-    case SIGWINCH: resizePending = 1; break;
+    case SIGTSTP:
+        suspendPending = 1;
+        break;
+    case SIGCONT:
+        resumePending = 1;
+        break;
+    case SIGWINCH:
+        resizePending = 1;
+        break;
     default:
         if (terminateSignal == 0) {
             terminateSignal = signal;
@@ -99,7 +105,9 @@ void uninstall() {
     installed = false;
 }
 
-int wakeDescriptor() { return wakePipe[0]; }
+int wakeDescriptor() {
+    return wakePipe[0];
+}
 
 Event take(int& signal) {
     if (wakePipe[0] >= 0) {

@@ -35,15 +35,20 @@ namespace {
 std::string stringCapability(const char* name) {
     char* value = tigetstr(name);
     // tigetstr answers (char*)-1 for a name that is not a string capability.
-    if (value == nullptr || value == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+    if (value == nullptr ||
+        value == reinterpret_cast<char*>(-1)) {  // NOLINT(performance-no-int-to-ptr)
         return {};
     }
     return value;
 }
 
-int numericCapability(const char* name) { return tigetnum(name); }
+int numericCapability(const char* name) {
+    return tigetnum(name);
+}
 
-bool flagCapability(const char* name) { return tigetflag(name) > 0; }
+bool flagCapability(const char* name) {
+    return tigetflag(name) > 0;
+}
 
 std::string expand(const std::string& capability, long first, long second = 0) {
     if (capability.empty()) {
@@ -58,31 +63,82 @@ std::string expand(const std::string& capability, long first, long second = 0) {
 // box glyphs as characters.
 char lineDrawingLetterOf(char32_t glyph) {
     switch (glyph) {
-    case 0x2550: case 0x2500: return 'q';  // horizontal
-    case 0x2551: case 0x2502: return 'x';  // vertical
-    case 0x2554: case 0x2553: case 0x2552: case 0x250C: return 'l';
-    case 0x2557: case 0x2556: case 0x2555: case 0x2510: return 'k';
-    case 0x255A: case 0x2559: case 0x2558: case 0x2514: return 'm';
-    case 0x255D: case 0x255C: case 0x255B: case 0x2518: return 'j';
-    case 0x2561: case 0x2562: case 0x2563: case 0x2524: return 'u';
-    case 0x255E: case 0x255F: case 0x2560: case 0x251C: return 't';
-    case 0x2566: case 0x2564: case 0x2565: case 0x252C: return 'w';
-    case 0x2569: case 0x2567: case 0x2568: case 0x2534: return 'v';
-    case 0x256C: case 0x256B: case 0x256A: case 0x253C: return 'n';
-    case 0x2588: case 0x2593: return '0';  // solid block
-    case 0x2592: case 0x2591: return 'a';  // checkerboard
-    default: return 0;
+    case 0x2550:
+    case 0x2500:
+        return 'q';  // horizontal
+    case 0x2551:
+    case 0x2502:
+        return 'x';  // vertical
+    case 0x2554:
+    case 0x2553:
+    case 0x2552:
+    case 0x250C:
+        return 'l';
+    case 0x2557:
+    case 0x2556:
+    case 0x2555:
+    case 0x2510:
+        return 'k';
+    case 0x255A:
+    case 0x2559:
+    case 0x2558:
+    case 0x2514:
+        return 'm';
+    case 0x255D:
+    case 0x255C:
+    case 0x255B:
+    case 0x2518:
+        return 'j';
+    case 0x2561:
+    case 0x2562:
+    case 0x2563:
+    case 0x2524:
+        return 'u';
+    case 0x255E:
+    case 0x255F:
+    case 0x2560:
+    case 0x251C:
+        return 't';
+    case 0x2566:
+    case 0x2564:
+    case 0x2565:
+    case 0x252C:
+        return 'w';
+    case 0x2569:
+    case 0x2567:
+    case 0x2568:
+    case 0x2534:
+        return 'v';
+    case 0x256C:
+    case 0x256B:
+    case 0x256A:
+    case 0x253C:
+        return 'n';
+    case 0x2588:
+    case 0x2593:
+        return '0';  // solid block
+    case 0x2592:
+    case 0x2591:
+        return 'a';  // checkerboard
+    default:
+        return 0;
     }
 }
 
 // Plain ASCII for glyphs that have no better form on this terminal.
 char asciiStandInOf(char32_t glyph) {
     switch (lineDrawingLetterOf(glyph)) {
-    case 'q': return '-';
-    case 'x': return '|';
-    case '0': case 'a': return '#';
-    case 0: return '?';
-    default: return '+';
+    case 'q':
+        return '-';
+    case 'x':
+        return '|';
+    case '0':
+    case 'a':
+        return '#';
+    case 0:
+        return '?';
+    default:
+        return '+';
     }
 }
 
@@ -101,15 +157,16 @@ std::string encodeInLocale(char32_t character) {
 std::unique_ptr<Terminal> Terminal::open() {
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        throw TerminalUnavailable("lotto639 needs a terminal to run on (it could not open /dev/tty)");
+        throw TerminalUnavailable(
+            "lotto639 needs a terminal to run on (it could not open /dev/tty)");
     }
     int status = 0;
     if (setupterm(nullptr, fd, &status) != 0) {
         ::close(fd);
         const char* name = std::getenv("TERM");
-        throw TerminalUnavailable(
-            std::string("lotto639 does not know the terminal type '") + (name ? name : "") +
-            "' (set TERM to a terminal in the terminfo database)");
+        throw TerminalUnavailable(std::string("lotto639 does not know the terminal type '") +
+                                  (name ? name : "") +
+                                  "' (set TERM to a terminal in the terminfo database)");
     }
     if (stringCapability("cup").empty()) {
         ::close(fd);
@@ -133,7 +190,9 @@ Terminal::~Terminal() {
     ::close(fd_);
 }
 
-std::string Terminal::capability(const char* name) const { return stringCapability(name); }
+std::string Terminal::capability(const char* name) const {
+    return stringCapability(name);
+}
 
 TerminalProfile Terminal::profile() const {
     TerminalProfile profile;
@@ -212,8 +271,8 @@ Terminal::Size Terminal::size() const {
 void Terminal::enterProgramMode() {
     if (saved_->valid) {
         termios raw = saved_->modes;
-        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
-                                              PARMRK | INPCK);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP |
+                                              BRKINT | PARMRK | INPCK);
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 0;

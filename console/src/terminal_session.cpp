@@ -16,9 +16,9 @@ namespace {
 constexpr std::chrono::milliseconds failurePause{200};
 
 KeyDecoder decoderFor(const Terminal& terminal) {
-    return KeyDecoder(
-        keyBindingsFromTerminfo([&terminal](const char* name) { return terminal.capability(name); }),
-        terminal.utf8());
+    return KeyDecoder(keyBindingsFromTerminfo(
+                          [&terminal](const char* name) { return terminal.capability(name); }),
+                      terminal.utf8());
 }
 
 }  // namespace
@@ -37,7 +37,9 @@ TerminalSession::TerminalSession()
     }
 }
 
-TerminalSession::~TerminalSession() { handBack(); }
+TerminalSession::~TerminalSession() {
+    handBack();
+}
 
 void TerminalSession::takeOver() {
     signals::install();
@@ -65,11 +67,19 @@ void TerminalSession::serviceSignals() {
     int signal = 0;
     for (;;) {
         switch (signals::take(signal)) {
-        case signals::Event::none: return;
-        case signals::Event::terminate: throw TerminationRequested(signal);
-        case signals::Event::suspend: suspend(); break;
-        case signals::Event::resume: resume(); break;
-        case signals::Event::resize: resize(); break;
+        case signals::Event::none:
+            return;
+        case signals::Event::terminate:
+            throw TerminationRequested(signal);
+        case signals::Event::suspend:
+            suspend();
+            break;
+        case signals::Event::resume:
+            resume();
+            break;
+        case signals::Event::resize:
+            resize();
+            break;
         }
     }
 }
@@ -126,7 +136,9 @@ void TerminalSession::writePlain(std::string_view text) {
     }
 }
 
-void TerminalSession::pause() { std::this_thread::sleep_for(failurePause); }
+void TerminalSession::pause() {
+    std::this_thread::sleep_for(failurePause);
+}
 
 void TerminalSession::discardWaitingKeys() {
     if (terminalKeyboard_) {

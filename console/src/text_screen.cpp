@@ -11,12 +11,14 @@ namespace console {
 namespace {
 
 // Raised with the address of the check that failed.
-[[noreturn]] void illegalCall(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+[[noreturn]] void illegalCall(const char* file = __builtin_FILE(),
+                              unsigned line = __builtin_LINE()) {
     throw FatalError(illegalFunctionCall, faultAddressOf(file, line));
 }
 
 std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * TextScreen::columns + static_cast<std::size_t>(column - 1);
+    return static_cast<std::size_t>(row - 1) * TextScreen::columns +
+           static_cast<std::size_t>(column - 1);
 }
 
 }  // namespace
@@ -28,7 +30,9 @@ const Cell& TextScreen::cell(int row, int column) const {
     return cells_[indexOf(row, column)];
 }
 
-Cell& TextScreen::at(int row, int column) { return cells_[indexOf(row, column)]; }
+Cell& TextScreen::at(int row, int column) {
+    return cells_[indexOf(row, column)];
+}
 
 std::string TextScreen::rowText(int row) const {
     std::string text;
@@ -39,7 +43,9 @@ std::string TextScreen::rowText(int row) const {
     return text;
 }
 
-Cell TextScreen::blankCell() const { return Cell{' ', foreground_, background_, blink_}; }
+Cell TextScreen::blankCell() const {
+    return Cell{' ', foreground_, background_, blink_};
+}
 
 TextScreen::ColumnSpan TextScreen::changedColumns(int row) const {
     return written_[static_cast<std::size_t>(row - 1)];
@@ -51,7 +57,9 @@ void TextScreen::markWritten(int row, int column) {
     span.last = std::max(span.last, column);
 }
 
-void TextScreen::markAllWritten() { written_.fill(ColumnSpan{1, columns}); }
+void TextScreen::markAllWritten() {
+    written_.fill(ColumnSpan{1, columns});
+}
 
 void TextScreen::clearScreen() {
     cells_.fill(blankCell());

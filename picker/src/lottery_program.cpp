@@ -9,7 +9,9 @@ namespace picker {
 
 namespace {
 
-int whole(float value) { return static_cast<int>(std::nearbyint(value)); }
+int whole(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 console::KeyText upperCased(console::KeyText text) {
     for (char& byte : text) {

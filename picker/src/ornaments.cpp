@@ -17,7 +17,8 @@ OrnamentPalette shufflePalette(console::RandomSource& random) {
     }
     OrnamentPalette palette{9, 10, 11, 12, 13, 14};
     for (const auto& [first, second] : pairs) {
-        std::swap(palette[static_cast<std::size_t>(first)], palette[static_cast<std::size_t>(second)]);
+        std::swap(palette[static_cast<std::size_t>(first)],
+                  palette[static_cast<std::size_t>(second)]);
     }
     return palette;
 }

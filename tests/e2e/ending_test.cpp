@@ -25,7 +25,9 @@ void press(PtySession& session, const Key& key) {
     }
 }
 
-std::string nameOf(const ::testing::TestParamInfo<Key>& info) { return info.param.name; }
+std::string nameOf(const ::testing::TestParamInfo<Key>& info) {
+    return info.param.name;
+}
 
 // The end of a run: the grid cleared in light grey on black, the cursor
 // shown at the top-left corner, the colours handed back as the terminal's
@@ -57,9 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Ending, EndingKey,
                          ::testing::Values(Key{"n", "n"}, Key{"N", "N"}, Key{"Enter", "\r"},
                                            Key{"Escape", "\x1b"}, Key{"Space", " "},
                                            Key{"F1", "\x1bOP"}, Key{"Up", "", VTERM_KEY_UP},
-                                           Key{"Delete", "", VTERM_KEY_DEL},
-                                           Key{"CtrlC", "\x03"}, Key{"CtrlZ", "\x1a"},
-                                           Key{"Q", "q"}),
+                                           Key{"Delete", "", VTERM_KEY_DEL}, Key{"CtrlC", "\x03"},
+                                           Key{"CtrlZ", "\x1a"}, Key{"Q", "q"}),
                          nameOf);
 
 class DiscardedKey : public ::testing::TestWithParam<Key> {};
@@ -83,8 +84,7 @@ TEST_P(DiscardedKey, LeavesThePromptWaiting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ending, DiscardedKey,
-                         ::testing::Values(Key{"AltEnter", "\x1b\r"},
-                                           Key{"CtrlUp", "\x1b[1;5A"}),
+                         ::testing::Values(Key{"AltEnter", "\x1b\r"}, Key{"CtrlUp", "\x1b[1;5A"}),
                          nameOf);
 
 // A key typed while the first cycle is still being painted is the answer

@@ -69,21 +69,21 @@ TEST(Harness, ShowsUtf8GlyphsAndKeepsTheRawBytes) {
     EXPECT_EQ(session.screen().cell(1, 2).glyph, U'█');
     EXPECT_EQ(session.screen().cell(1, 4).glyph, U' ');
     ASSERT_TRUE(session.waitForExit());
-    EXPECT_NE(session.output().find("\xE2\x95\x94\xE2\x96\x88" "A"), std::string::npos);
+    EXPECT_NE(session.output().find("\xE2\x95\x94\xE2\x96\x88"
+                                    "A"),
+              std::string::npos);
 }
 
 TEST(Harness, TracksCursorPositionAndVisibility) {
     PtySession session(shell("printf '\\033[?25l\\033[5;10Hx'; read dummy; printf '\\033[?25h'"));
-    ASSERT_TRUE(session.waitFor("x at 5,10", [](const TerminalScreen& s) {
-        return s.cell(5, 10).glyph == U'x';
-    }));
+    ASSERT_TRUE(session.waitFor(
+        "x at 5,10", [](const TerminalScreen& s) { return s.cell(5, 10).glyph == U'x'; }));
     EXPECT_FALSE(session.screen().cursorVisible());
     EXPECT_EQ(session.screen().cursorRow(), 5);
     EXPECT_EQ(session.screen().cursorColumn(), 11);
     session.send("\r");
-    ASSERT_TRUE(session.waitFor("cursor shown", [](const TerminalScreen& s) {
-        return s.cursorVisible();
-    }));
+    ASSERT_TRUE(
+        session.waitFor("cursor shown", [](const TerminalScreen& s) { return s.cursorVisible(); }));
 }
 
 TEST(Harness, ReportsWhetherThePenWasReset) {
@@ -91,25 +91,23 @@ TEST(Harness, ReportsWhetherThePenWasReset) {
     ASSERT_TRUE(session.waitFor("A", rowStartsWith(1, "A")));
     EXPECT_FALSE(session.screen().penIsReset());
     session.send("\r");
-    ASSERT_TRUE(session.waitFor("B", [](const TerminalScreen& s) {
-        return s.text(2, 1, 1) == "B";
-    }));
+    ASSERT_TRUE(
+        session.waitFor("B", [](const TerminalScreen& s) { return s.text(2, 1, 1) == "B"; }));
     EXPECT_TRUE(session.screen().penIsReset());
 }
 
 TEST(Harness, SendsKeysToTheProgram) {
     PtySession session(shell("read line; printf 'got:%s' \"$line\""));
     session.send("hello\r");
-    ASSERT_TRUE(session.waitFor("reply", [](const TerminalScreen& s) {
-        return s.rowText(2).rfind("got:hello", 0) == 0;
-    }));
+    ASSERT_TRUE(session.waitFor(
+        "reply", [](const TerminalScreen& s) { return s.rowText(2).rfind("got:hello", 0) == 0; }));
 }
 
 // The emulator's answers to queries go back to the program as input.
 TEST(Harness, AnswersTerminalQueries) {
-    PtySession session(shell(
-        "stty -echo -icanon min 1; printf '\\033[3;7H\\033[6n'; "
-        "r=$(dd bs=1 count=6 2>/dev/null); printf '\\033[10;1H[%s]' \"${r#?}\""));
+    PtySession session(
+        shell("stty -echo -icanon min 1; printf '\\033[3;7H\\033[6n'; "
+              "r=$(dd bs=1 count=6 2>/dev/null); printf '\\033[10;1H[%s]' \"${r#?}\""));
     ASSERT_TRUE(session.waitFor("cursor report", rowStartsWith(10, "[[3;7R]")));
 }
 
@@ -126,21 +124,22 @@ class PressedKeys : public ::testing::TestWithParam<KeyCase> {};
 // has set, as on a real terminal.
 TEST_P(PressedKeys, ArriveAsTheTerminalEncodesThem) {
     const auto& c = GetParam();
-    PtySession session(shell(std::string("stty -echo -icanon min 1; printf '") + c.modes +
-                             "ready'; r=$(dd bs=1 count=" +
-                             std::to_string(std::string(c.shown).size() + 1) +
-                             " 2>/dev/null); printf '\\r\\n[%s]' \"${r#?}\""));
+    PtySession session(
+        shell(std::string("stty -echo -icanon min 1; printf '") + c.modes +
+              "ready'; r=$(dd bs=1 count=" + std::to_string(std::string(c.shown).size() + 1) +
+              " 2>/dev/null); printf '\\r\\n[%s]' \"${r#?}\""));
     ASSERT_TRUE(session.waitFor("ready", rowStartsWith(1, "ready")));
     session.pressKey(c.key, c.modifiers);
     ASSERT_TRUE(session.waitFor("key", rowStartsWith(2, std::string("[") + c.shown + "]")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Harness, PressedKeys,
-    ::testing::Values(KeyCase{"", VTERM_KEY_UP, VTERM_MOD_NONE, "[A"},
-                      KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_NONE, "OA"},
-                      KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_CTRL, "[1;5A"},
-                      KeyCase{"", static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE, "OP"}));
+INSTANTIATE_TEST_SUITE_P(Harness, PressedKeys,
+                         ::testing::Values(KeyCase{"", VTERM_KEY_UP, VTERM_MOD_NONE, "[A"},
+                                           KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_NONE, "OA"},
+                                           KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_CTRL,
+                                                   "[1;5A"},
+                                           KeyCase{"", static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)),
+                                                   VTERM_MOD_NONE, "OP"}));
 
 struct EndCase {
     const char* script;
@@ -159,11 +158,13 @@ TEST_P(ExitStatuses, AreReported) {
 INSTANTIATE_TEST_SUITE_P(Harness, ExitStatuses,
                          ::testing::Values(EndCase{"exit 0", ExitStatus::exitedWith(0)},
                                            EndCase{"exit 3", ExitStatus::exitedWith(3)},
-                                           EndCase{"kill -TERM $$", ExitStatus::killedBy(SIGTERM)}));
+                                           EndCase{"kill -TERM $$",
+                                                   ExitStatus::killedBy(SIGTERM)}));
 
 TEST(Harness, WaitForExitKeepsEverythingWrittenLast) {
-    PtySession session(shell("i=0; while [ $i -lt 200 ]; do printf 'line %d\\r\\n' $i; "
-                             "i=$((i+1)); done; printf 'the end'"));
+    PtySession session(
+        shell("i=0; while [ $i -lt 200 ]; do printf 'line %d\\r\\n' $i; "
+              "i=$((i+1)); done; printf 'the end'"));
     ASSERT_TRUE(session.waitForExit());
     EXPECT_EQ(session.screen().rowText(25).substr(0, 7), "the end");
 }

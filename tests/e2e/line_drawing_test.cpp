@@ -33,10 +33,20 @@ struct LineDrawingForm {
 };
 
 constexpr std::array<LineDrawingForm, 14> lineDrawingForms{{
-    {U'╔', 'l', '+'}, {U'╓', 'l', '+'}, {U'╗', 'k', '+'}, {U'╖', 'k', '+'},
-    {U'╚', 'm', '+'}, {U'╙', 'm', '+'}, {U'╝', 'j', '+'}, {U'╜', 'j', '+'},
-    {U'╡', 'u', '+'}, {U'╞', 't', '+'}, {U'═', 'q', '-'}, {U'║', 'x', '|'},
-    {U'┼', 'n', '+'}, {U'█', '0', '#'},
+    {U'╔', 'l', '+'},
+    {U'╓', 'l', '+'},
+    {U'╗', 'k', '+'},
+    {U'╖', 'k', '+'},
+    {U'╚', 'm', '+'},
+    {U'╙', 'm', '+'},
+    {U'╝', 'j', '+'},
+    {U'╜', 'j', '+'},
+    {U'╡', 'u', '+'},
+    {U'╞', 't', '+'},
+    {U'═', 'q', '-'},
+    {U'║', 'x', '|'},
+    {U'┼', 'n', '+'},
+    {U'█', '0', '#'},
 }};
 
 // What the emulator shows for a byte written while its VT100 line-drawing
@@ -44,16 +54,26 @@ constexpr std::array<LineDrawingForm, 14> lineDrawingForms{{
 // extra letters some entries use (rxvt's "E"), show as themselves.
 char32_t shownInLineDrawingSet(char byte) {
     switch (byte) {
-    case 'j': return U'┘';
-    case 'k': return U'┐';
-    case 'l': return U'┌';
-    case 'm': return U'└';
-    case 'n': return U'┼';
-    case 'q': return U'─';
-    case 't': return U'├';
-    case 'u': return U'┤';
-    case 'x': return U'│';
-    default: return static_cast<unsigned char>(byte);
+    case 'j':
+        return U'┘';
+    case 'k':
+        return U'┐';
+    case 'l':
+        return U'┌';
+    case 'm':
+        return U'└';
+    case 'n':
+        return U'┼';
+    case 'q':
+        return U'─';
+    case 't':
+        return U'├';
+    case 'u':
+        return U'┤';
+    case 'x':
+        return U'│';
+    default:
+        return static_cast<unsigned char>(byte);
     }
 }
 
@@ -79,8 +99,9 @@ struct AlternateSet {
           exit(terminfoString(terminalType, "rmacs")) {}
 
     char32_t shownFor(char32_t glyph) const {
-        const auto form = std::find_if(lineDrawingForms.begin(), lineDrawingForms.end(),
-                                       [glyph](const LineDrawingForm& f) { return f.boxGlyph == glyph; });
+        const auto form =
+            std::find_if(lineDrawingForms.begin(), lineDrawingForms.end(),
+                         [glyph](const LineDrawingForm& f) { return f.boxGlyph == glyph; });
         if (form == lineDrawingForms.end()) {
             return glyph;
         }
@@ -125,10 +146,11 @@ std::unique_ptr<console::TextScreen> asShownOn(const console::TextScreen& model,
     std::ostringstream bytes;
     for (std::size_t i = from; i < std::min(output.size(), at + 16); ++i) {
         bytes << (i == at ? " [" : " ") << std::hex << std::setw(2) << std::setfill('0')
-              << static_cast<unsigned>(static_cast<unsigned char>(output[i])) << (i == at ? "]" : "");
+              << static_cast<unsigned>(static_cast<unsigned char>(output[i]))
+              << (i == at ? "]" : "");
     }
-    return ::testing::AssertionFailure() << "byte " << at << " of " << output.size()
-                                         << " is beyond ASCII:" << bytes.str();
+    return ::testing::AssertionFailure()
+           << "byte " << at << " of " << output.size() << " is beyond ASCII:" << bytes.str();
 }
 
 // A terminal left in its alternate set shows the shell's text as line
@@ -143,9 +165,8 @@ std::unique_ptr<console::TextScreen> asShownOn(const console::TextScreen& model,
     }
     const auto lastExit = output.rfind(set.exit);
     if (set.exit.empty() || lastExit == std::string::npos || lastExit < lastEnter) {
-        return ::testing::AssertionFailure()
-               << "the alternate set entered at byte " << lastEnter << " of " << output.size()
-               << " is never left";
+        return ::testing::AssertionFailure() << "the alternate set entered at byte " << lastEnter
+                                             << " of " << output.size() << " is never left";
     }
     return ::testing::AssertionSuccess();
 }

@@ -33,7 +33,9 @@ SpawnOptions lottoOptions() {
     return options;
 }
 
-bool clockCanBeFrozen() { return !std::string_view(LOTTO639_FAKETIME_LIBRARY).empty(); }
+bool clockCanBeFrozen() {
+    return !std::string_view(LOTTO639_FAKETIME_LIBRARY).empty();
+}
 
 SpawnOptions& freezeClock(SpawnOptions& options) {
 #ifdef LOTTO_SANITIZED

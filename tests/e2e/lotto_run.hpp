@@ -25,9 +25,9 @@ SpawnOptions& freezeClock(SpawnOptions& options);
 }  // namespace e2e
 
 // For tests that need the frozen clock.
-#define LOTTO_E2E_REQUIRE_FROZEN_CLOCK()                                                  \
-    do {                                                                                  \
-        if (!::e2e::clockCanBeFrozen()) {                                                 \
+#define LOTTO_E2E_REQUIRE_FROZEN_CLOCK()                                                \
+    do {                                                                                \
+        if (!::e2e::clockCanBeFrozen()) {                                               \
             GTEST_SKIP() << "libfaketime was not found when the tests were configured"; \
-        }                                                                                 \
+        }                                                                               \
     } while (false)

@@ -14,8 +14,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <sstream>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -30,7 +30,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
     return out << "killed by signal " << status.code << " (" << strsignal(status.code) << ")";
 }
 
-void PrintTo(const ExitStatus& status, std::ostream* out) { *out << status; }
+void PrintTo(const ExitStatus& status, std::ostream* out) {
+    *out << status;
+}
 
 namespace {
 
@@ -404,9 +406,8 @@ void PtySession::recordEnd(int waitStatus, const rusage& usage) {
             why = "timed out after " + std::to_string(timeout.count()) + " ms";
         }
         if (!why.empty()) {
-            return ::testing::AssertionFailure()
-                   << why << ": " << result.message() << "\n"
-                   << screen_.dump();
+            return ::testing::AssertionFailure() << why << ": " << result.message() << "\n"
+                                                 << screen_.dump();
         }
         awaitActivity(deadline);
     }
@@ -504,8 +505,7 @@ std::optional<ExitStatus> PtySession::waitForExit(std::chrono::milliseconds time
     // terminal's buffer, until the terminal reports that its other side is
     // closed. A descendant still holding the terminal ends this at the
     // deadline.
-    while (master_ >= 0 && !masterClosedByProgram_ &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (master_ >= 0 && !masterClosedByProgram_ && std::chrono::steady_clock::now() < deadline) {
         awaitActivity(deadline);
         drainOutput();
     }

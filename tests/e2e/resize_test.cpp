@@ -24,7 +24,9 @@ std::string describe(Size size) {
     return std::to_string(size.columns) + "x" + std::to_string(size.rows);
 }
 
-bool showsPrompt(Size size) { return size.rows >= promptRow && size.columns >= promptLastColumn; }
+bool showsPrompt(Size size) {
+    return size.rows >= promptRow && size.columns >= promptLastColumn;
+}
 
 // The part of the model's screen that fits, the prompt turning if it fits,
 // and nothing beyond the grid.
@@ -43,8 +45,8 @@ ScreenCondition modelShownOn(const console::TextScreen& model, Size size) {
     const std::string clear = terminfoString("xterm-256color", "clear");
     const auto blanked = written.find(clear);
     if (blanked == std::string::npos) {
-        return ::testing::AssertionFailure() << "the terminal was not blanked after the resize to "
-                                             << describe(size);
+        return ::testing::AssertionFailure()
+               << "the terminal was not blanked after the resize to " << describe(size);
     }
     static const std::regex cursorAddress("\x1b\\[([0-9]+);([0-9]+)H");
     const auto from = written.begin() + static_cast<std::ptrdiff_t>(blanked + clear.size());
@@ -87,8 +89,8 @@ TEST_P(Resize, RepaintsWhatFitsAndNothingElse) {
         if (showsPrompt(size)) {
             // The prompt goes on turning in its place at the new size.
             for (int step = 0; step < 2; ++step) {
-                ASSERT_TRUE(session.waitFor(allOf(
-                    {promptDiffersFrom(promptShown(session.screen())), modelShownOn(expected, size)})));
+                ASSERT_TRUE(session.waitFor(allOf({promptDiffersFrom(promptShown(session.screen())),
+                                                   modelShownOn(expected, size)})));
             }
         }
         EXPECT_TRUE(repaintedWithin(session.output().substr(before), size));
@@ -111,7 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ResizeCase{"From80x24ToSmallerAndLarger",
                                  {24, 80},
                                  {{20, 60}, {24, 80}, {40, 120}, {24, 80}}}),
-    [](const ::testing::TestParamInfo<ResizeCase>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<ResizeCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace e2e

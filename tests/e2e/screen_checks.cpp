@@ -24,13 +24,16 @@ struct ExpectedCell {
 std::string describe(char32_t glyph, int foreground, int background) {
     std::ostringstream out;
     out << "'" << toUtf8(glyph) << "' (U+" << std::hex << std::uppercase
-        << static_cast<unsigned>(glyph) << std::dec << ") " << foreground << " on "
-        << background;
+        << static_cast<unsigned>(glyph) << std::dec << ") " << foreground << " on " << background;
     return out.str();
 }
 
-int visibleRows(const TerminalScreen& screen) { return std::min(screen.rows(), gridRows); }
-int visibleColumns(const TerminalScreen& screen) { return std::min(screen.columns(), gridColumns); }
+int visibleRows(const TerminalScreen& screen) {
+    return std::min(screen.rows(), gridRows);
+}
+int visibleColumns(const TerminalScreen& screen) {
+    return std::min(screen.columns(), gridColumns);
+}
 
 // Reports up to a few differing cells, and how many there are.
 class Mismatches {
@@ -67,8 +70,8 @@ ScreenCondition matchesModel(const console::TextScreen& model, const CellFilter&
     for (int row = 1; row <= gridRows; ++row) {
         for (int column = 1; column <= gridColumns; ++column) {
             const auto& cell = model.cell(row, column);
-            expected.push_back({console::cp437ToUnicode(cell.glyph), cell.foreground,
-                                cell.background});
+            expected.push_back(
+                {console::cp437ToUnicode(cell.glyph), cell.foreground, cell.background});
         }
     }
     return [expected = std::move(expected), skip](const TerminalScreen& screen) {
@@ -164,14 +167,15 @@ ScreenCondition textAt(int row, int column, const std::string& text, int foregro
         const std::u32string glyphs = fromUtf8(text);
         const int last = column + static_cast<int>(glyphs.size()) - 1;
         if (row > screen.rows() || last > screen.columns()) {
-            return ::testing::AssertionFailure() << "\"" << text << "\" at " << row << ","
-                                                 << column << " lies outside the terminal";
+            return ::testing::AssertionFailure() << "\"" << text << "\" at " << row << "," << column
+                                                 << " lies outside the terminal";
         }
         Mismatches mismatches;
         for (int c = column; c <= last; ++c) {
             const auto cell = screen.cell(row, c);
             const char32_t want = glyphs[static_cast<std::size_t>(c - column)];
-            if (cell.glyph != want || cell.foreground != foreground || cell.background != background) {
+            if (cell.glyph != want || cell.foreground != foreground ||
+                cell.background != background) {
                 mismatches.add(row, c, cell, describe(want, foreground, background));
             }
         }
@@ -222,21 +226,21 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
                 }
             }
             if (digits == 0 || (digits == 2 && text[start] == '0')) {
-                return ::testing::AssertionFailure() << "row " << row << " field " << field + 1
-                                                     << " shows \"" << text << "\"";
+                return ::testing::AssertionFailure()
+                       << "row " << row << " field " << field + 1 << " shows \"" << text << "\"";
             }
             if (value < 1 || value > 39 || value <= previous) {
                 return ::testing::AssertionFailure()
-                       << "row " << row << ": " << value << " after " << previous
-                       << " (row: \"" << screen.text(row, 25, 54) << "\")";
+                       << "row " << row << ": " << value << " after " << previous << " (row: \""
+                       << screen.text(row, 25, 54) << "\")";
             }
             previous = value;
             for (int column = first; column <= first + 4; ++column) {
                 const auto cell = screen.cell(row, column);
                 if (cell.foreground != color || cell.background != 0) {
                     return ::testing::AssertionFailure()
-                           << "cell " << row << "," << column << " is " << cell.foreground
-                           << " on " << cell.background << ", expected " << color << " on 0";
+                           << "cell " << row << "," << column << " is " << cell.foreground << " on "
+                           << cell.background << ", expected " << color << " on 0";
                 }
             }
         }

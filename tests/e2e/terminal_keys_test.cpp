@@ -47,8 +47,9 @@ TEST_P(KeyOnTerminal, EndsTheRunOrIsDiscarded) {
         // Two more steps of the prompt: the program has polled since the key
         // came, and a "y" after it is still the answer.
         for (int step = 0; step < 2; ++step) {
-            ASSERT_TRUE(session.waitFor(allOf(
-                {frameIn(9, 1), promptDiffersFrom(promptShown(session.screen())), promptTurning()})));
+            ASSERT_TRUE(session.waitFor(
+                allOf({frameIn(9, 1), promptDiffersFrom(promptShown(session.screen())),
+                       promptTurning()})));
         }
         session.send("y");
         ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), promptTurning()})));
@@ -70,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalKey{"xterm_Up_NormalCursorMode", "xterm-256color", true, "\x1b[A"},
         TerminalKey{"xterm_Up_ApplicationCursorMode", "xterm-256color", true, "\x1bOA"},
         TerminalKey{"xterm_CtrlUp", "xterm-256color", false, "", VTERM_KEY_UP, VTERM_MOD_CTRL},
-        TerminalKey{"xterm_AltEnter", "xterm-256color", false, "", VTERM_KEY_ENTER,
-                    VTERM_MOD_ALT},
+        TerminalKey{"xterm_AltEnter", "xterm-256color", false, "", VTERM_KEY_ENTER, VTERM_MOD_ALT},
         TerminalKey{"rxvt_Up", "rxvt-unicode-256color", true, "", VTERM_KEY_UP},
         TerminalKey{"rxvt_CtrlLeft", "rxvt-unicode-256color", true, "\x1bOd"},
         TerminalKey{"rxvt_ShiftF3", "rxvt-unicode-256color", true, "\x1b[25~"},
@@ -82,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalKey{"linux_Up", "linux", true, "", VTERM_KEY_UP},
         TerminalKey{"tmux_CtrlUp", "tmux-256color", false, "\x1b[1;5A"},
         TerminalKey{"screen_F1", "screen-256color", true, "\x1bOP"}),
-    [](const ::testing::TestParamInfo<TerminalKey>& param) { return std::string(param.param.name); });
+    [](const ::testing::TestParamInfo<TerminalKey>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace e2e

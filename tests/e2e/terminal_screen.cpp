@@ -19,8 +19,8 @@ int paletteColorOfTerminalIndex(int terminalIndex) {
 namespace {
 
 int paletteColorOf(const VTermColor& color, bool isForeground, bool bold) {
-    const bool isDefault = isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&color)
-                                        : VTERM_COLOR_IS_DEFAULT_BG(&color);
+    const bool isDefault =
+        isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
     if (isDefault) {
         return TerminalCell::defaultColor;
     }
@@ -89,7 +89,9 @@ TerminalScreen::TerminalScreen(int rows, int columns)
     vterm_output_set_callback(vterm_, &Callbacks::output, this);
 }
 
-TerminalScreen::~TerminalScreen() { vterm_free(vterm_); }
+TerminalScreen::~TerminalScreen() {
+    vterm_free(vterm_);
+}
 
 void TerminalScreen::feed(std::string_view bytes) {
     if (!bytes.empty()) {
@@ -113,8 +115,8 @@ void TerminalScreen::pressKey(VTermKey key, VTermModifier modifiers) {
 
 TerminalCell TerminalScreen::cell(int row, int column) const {
     if (row < 1 || row > rows_ || column < 1 || column > columns_) {
-        throw std::out_of_range("cell " + std::to_string(row) + "," +
-                                std::to_string(column) + " is outside the terminal");
+        throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(column) +
+                                " is outside the terminal");
     }
     VTermScreenCell raw{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
@@ -167,8 +169,8 @@ bool TerminalScreen::penIsReset() const {
 std::string TerminalScreen::dump() const {
     std::string out = "terminal " + std::to_string(rows_) + "x" + std::to_string(columns_) +
                       ", cursor " + std::to_string(cursorRow()) + "," +
-                      std::to_string(cursorColumn()) +
-                      (cursorVisible_ ? " visible" : " hidden") + "\n";
+                      std::to_string(cursorColumn()) + (cursorVisible_ ? " visible" : " hidden") +
+                      "\n";
     auto section = [&](const char* title, auto rowContent) {
         out += title;
         out += " (fg/bg: palette digit, '.' terminal default, '?' other)\n";

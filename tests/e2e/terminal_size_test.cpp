@@ -34,9 +34,8 @@ TEST(TerminalSize, LargerTerminalShowsTheGridTopLeft) {
 // The part of the grid that fits is shown; the run goes on and ends as usual.
 TEST(TerminalSize, SmallerTerminalStillRunsAndEnds) {
     PtySession session(sized(20, 60));
-    ASSERT_TRUE(session.waitFor(
-        allOf({textAt(7, 21, "╔╡ *** LOTTO 6/39 *** ╞═", 9, 7),
-               textAt(5, 24, picker::headingText, 15, 0)})));
+    ASSERT_TRUE(session.waitFor(allOf({textAt(7, 21, "╔╡ *** LOTTO 6/39 *** ╞═", 9, 7),
+                                       textAt(5, 24, picker::headingText, 15, 0)})));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
     EXPECT_TRUE(gridCleared()(session.screen()));

@@ -18,8 +18,8 @@ namespace testing_support {
 
 // The entries the key tests run against; all are installed with ncurses.
 inline const std::vector<std::string>& testedTerminals() {
-    static const std::vector<std::string> names{
-        "xterm-256color", "xterm", "screen-256color", "tmux-256color", "linux", "rxvt-unicode-256color"};
+    static const std::vector<std::string> names{"xterm-256color", "xterm", "screen-256color",
+                                                "tmux-256color",  "linux", "rxvt-unicode-256color"};
     return names;
 }
 

@@ -41,9 +41,9 @@ TEST(Cp437Test, UpperHalfAgreesWithTheCLibrary) {
 
 TEST(Cp437Test, GlyphsTheProgramShows) {
     const std::pair<std::uint8_t, char32_t> glyphs[] = {
-        {0xB5, U'╡'}, {0xB7, U'╖'}, {0xBA, U'║'}, {0xBB, U'╗'}, {0xBC, U'╝'},
-        {0xBD, U'╜'}, {0xC5, U'┼'}, {0xC6, U'╞'}, {0xC8, U'╚'}, {0xC9, U'╔'},
-        {0xCD, U'═'}, {0xD3, U'╙'}, {0xD6, U'╓'}, {0xDB, U'█'}, {'A', U'A'}, {' ', U' '}};
+        {0xB5, U'╡'}, {0xB7, U'╖'}, {0xBA, U'║'}, {0xBB, U'╗'}, {0xBC, U'╝'}, {0xBD, U'╜'},
+        {0xC5, U'┼'}, {0xC6, U'╞'}, {0xC8, U'╚'}, {0xC9, U'╔'}, {0xCD, U'═'}, {0xD3, U'╙'},
+        {0xD6, U'╓'}, {0xDB, U'█'}, {'A', U'A'},  {' ', U' '}};
     for (const auto& [byte, character] : glyphs) {
         EXPECT_EQ(console::cp437ToUnicode(byte), character) << int{byte};
         EXPECT_EQ(console::unicodeToCp437(character), byte) << int{byte};

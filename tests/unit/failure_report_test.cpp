@@ -60,7 +60,8 @@ TEST(FailureReportTest, LineNamesMessageModuleAndAddress) {
 TEST(FailureReportTest, RedirectedOutputGetsPlainTextWithCrLfAndNoWait) {
     RecordingConsole console(/*input=*/true, /*output=*/false);
     console::reportFatalError(failure, console);
-    EXPECT_EQ(console.plain, "\r\nIllegal function call in module LOTTO639 at address 1A2F:03C4\r\n");
+    EXPECT_EQ(console.plain,
+              "\r\nIllegal function call in module LOTTO639 at address 1A2F:03C4\r\n");
     EXPECT_TRUE(console.events.empty());
     EXPECT_EQ(console.screen_.rowText(1), std::string(80, ' '));
 }

@@ -15,7 +15,9 @@ using console::KeyBinding;
 using console::KeyDecoder;
 using console::KeyText;
 
-KeyText ext(int code) { return KeyText{'\0', static_cast<char>(code)}; }
+KeyText ext(int code) {
+    return KeyText{'\0', static_cast<char>(code)};
+}
 const KeyText discarded;
 
 using Entry = std::map<std::string, std::string>;
@@ -53,11 +55,11 @@ struct NumberingCase {
 // VT220 numbering, Shift with F1 to F10 sending F11 to F20 (Linux, rxvt).
 TEST(KeyBindings, FunctionKeyNumberingFollowsHowManyKeysTheEntryHas) {
     const std::vector<NumberingCase> cases{
-        {63, 1, ext(59)},   {63, 10, ext(68)},  {63, 11, ext(133)}, {63, 12, ext(134)},
-        {63, 13, ext(84)},  {63, 22, ext(93)},  {63, 24, ext(136)}, {63, 25, ext(94)},
+        {63, 1, ext(59)},   {63, 10, ext(68)},   {63, 11, ext(133)},  {63, 12, ext(134)},
+        {63, 13, ext(84)},  {63, 22, ext(93)},   {63, 24, ext(136)},  {63, 25, ext(94)},
         {63, 36, ext(138)}, {63, 37, discarded}, {63, 48, discarded}, {63, 49, ext(104)},
         {63, 60, ext(140)}, {63, 61, discarded}, {63, 63, discarded}, {24, 13, ext(84)},
-        {20, 1, ext(59)},   {20, 11, ext(133)}, {20, 12, ext(134)}, {20, 13, ext(86)},
+        {20, 1, ext(59)},   {20, 11, ext(133)},  {20, 12, ext(134)},  {20, 13, ext(86)},
         {20, 20, ext(93)},  {12, 12, ext(134)},
     };
     for (const NumberingCase& c : cases) {
@@ -69,21 +71,21 @@ TEST(KeyBindings, FunctionKeyNumberingFollowsHowManyKeysTheEntryHas) {
 
 TEST(KeyBindings, NamedKeysGetTheirCodes) {
     const Entry entry{
-        {"khome", "<khome>"}, {"kcuu1", "<kcuu1>"}, {"kpp", "<kpp>"},   {"kcub1", "<kcub1>"},
+        {"khome", "<khome>"}, {"kcuu1", "<kcuu1>"}, {"kpp", "<kpp>"},     {"kcub1", "<kcub1>"},
         {"kcuf1", "<kcuf1>"}, {"kend", "<kend>"},   {"kcud1", "<kcud1>"}, {"knp", "<knp>"},
-        {"kich1", "<kich1>"}, {"kdch1", "<kdch1>"}, {"ka1", "<ka1>"},   {"ka3", "<ka3>"},
-        {"kc1", "<kc1>"},     {"kc3", "<kc3>"},     {"kb2", "<kb2>"},   {"kent", "<kent>"},
+        {"kich1", "<kich1>"}, {"kdch1", "<kdch1>"}, {"ka1", "<ka1>"},     {"ka3", "<ka3>"},
+        {"kc1", "<kc1>"},     {"kc3", "<kc3>"},     {"kb2", "<kb2>"},     {"kent", "<kent>"},
         {"kcbt", "<kcbt>"},   {"kbs", "<kbs>"},     {"kLFT5", "<kLFT5>"}, {"kRIT5", "<kRIT5>"},
         {"kEND5", "<kEND5>"}, {"kNXT5", "<kNXT5>"}, {"kHOM5", "<kHOM5>"}, {"kPRV5", "<kPRV5>"},
-        {"kUP5", "<kUP5>"},   {"kDN3", "<kDN3>"},   {"kLFT", "<kLFT>"}, {"kIC5", "<kIC5>"},
+        {"kUP5", "<kUP5>"},   {"kDN3", "<kDN3>"},   {"kLFT", "<kLFT>"},   {"kIC5", "<kIC5>"},
         {"kDC3", "<kDC3>"},   {"kri", "<kri>"},
     };
     const std::map<std::string, KeyText> expected{
-        {"khome", ext(71)},  {"kcuu1", ext(72)}, {"kpp", ext(73)},    {"kcub1", ext(75)},
-        {"kcuf1", ext(77)},  {"kend", ext(79)},  {"kcud1", ext(80)},  {"knp", ext(81)},
-        {"kich1", ext(82)},  {"kdch1", ext(83)}, {"ka1", ext(71)},    {"ka3", ext(73)},
-        {"kc1", ext(79)},    {"kc3", ext(81)},   {"kb2", discarded},  {"kent", "\r"},
-        {"kcbt", ext(15)},   {"kbs", "\b"},      {"kLFT5", ext(115)}, {"kRIT5", ext(116)},
+        {"khome", ext(71)},  {"kcuu1", ext(72)},  {"kpp", ext(73)},    {"kcub1", ext(75)},
+        {"kcuf1", ext(77)},  {"kend", ext(79)},   {"kcud1", ext(80)},  {"knp", ext(81)},
+        {"kich1", ext(82)},  {"kdch1", ext(83)},  {"ka1", ext(71)},    {"ka3", ext(73)},
+        {"kc1", ext(79)},    {"kc3", ext(81)},    {"kb2", discarded},  {"kent", "\r"},
+        {"kcbt", ext(15)},   {"kbs", "\b"},       {"kLFT5", ext(115)}, {"kRIT5", ext(116)},
         {"kEND5", ext(117)}, {"kNXT5", ext(118)}, {"kHOM5", ext(119)}, {"kPRV5", ext(132)},
         {"kUP5", discarded}, {"kDN3", discarded}, {"kLFT", discarded}, {"kIC5", discarded},
         {"kDC3", discarded}, {"kri", discarded},
@@ -98,7 +100,7 @@ TEST(KeyBindings, NamedKeysGetTheirCodes) {
 // rxvt's entry lists Ctrl+Delete as ESC [ 3 ^ but no modified function keys;
 // its function keys follow the same rule.
 TEST(KeyBindings, FinalByteModifiersCarryOverToFunctionKeys) {
-    const Entry rxvtLike{{"kdch1", "\x1b[3~"}, {"kDC5", "\x1b[3^"}, {"kDC", "\x1b[3$"},
+    const Entry rxvtLike{{"kdch1", "\x1b[3~"}, {"kDC5", "\x1b[3^"},  {"kDC", "\x1b[3$"},
                          {"kf1", "\x1b[11~"},  {"kf11", "\x1b[23~"}, {"kf12", "\x1b[24~"}};
     const auto bindings = bindingsOf(rxvtLike);
     EXPECT_EQ(keyFor(bindings, "\x1b[11^"), ext(94));
@@ -106,7 +108,8 @@ TEST(KeyBindings, FinalByteModifiersCarryOverToFunctionKeys) {
     EXPECT_EQ(keyFor(bindings, "\x1b[23$"), ext(135));
 
     // xterm's modified keys differ in their parameters: nothing carries over.
-    const Entry xtermLike{{"kdch1", "\x1b[3~"}, {"kDC5", "\x1b[3;5~"}, {"kf1", "\x1bOP"}, {"kf5", "\x1b[15~"}};
+    const Entry xtermLike{
+        {"kdch1", "\x1b[3~"}, {"kDC5", "\x1b[3;5~"}, {"kf1", "\x1bOP"}, {"kf5", "\x1b[15~"}};
     EXPECT_EQ(bindingsOf(xtermLike).size(), xtermLike.size());
 }
 

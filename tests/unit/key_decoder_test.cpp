@@ -16,12 +16,18 @@ using console::KeyDecoder;
 using console::KeyText;
 using testing_support::terminfoBindings;
 
-KeyText ext(int code) { return KeyText{'\0', static_cast<char>(code)}; }
-KeyText ch(char c) { return KeyText(1, c); }
+KeyText ext(int code) {
+    return KeyText{'\0', static_cast<char>(code)};
+}
+KeyText ch(char c) {
+    return KeyText(1, c);
+}
 const KeyText discarded;
 
 // Escape followed by `rest`; keeps hex escapes from swallowing the next letter.
-std::string E(const std::string& rest) { return "\x1b" + rest; }
+std::string E(const std::string& rest) {
+    return "\x1b" + rest;
+}
 
 // Every key press the decoder gives for what it holds now.
 void drain(KeyDecoder& decoder, bool idle, std::vector<KeyText>& into) {
@@ -252,7 +258,9 @@ struct BytesCase {
     std::vector<KeyText> expected;  // after the input has gone idle
 };
 
-void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.what << " [" << printable(c.bytes) << "]"; }
+void PrintTo(const BytesCase& c, std::ostream* os) {
+    *os << c.what << " [" << printable(c.bytes) << "]";
+}
 
 const std::vector<BytesCase> bytesCases{
     {"letters", "yY", {"y", "Y"}},
@@ -295,8 +303,14 @@ const std::vector<BytesCase> bytesCases{
     {"e acute", "\xc3\xa9", {ch('\x82')}},
     {"sharp s", "\xc3\x9f", {ch('\xe1')}},
     {"light shade", "\xe2\x96\x91", {ch('\xb0')}},
-    {"euro has no glyph", "\xe2\x82\xac" "y", {discarded, "y"}},
-    {"emoji has no glyph", "\xf0\x9f\x98\x80" "y", {discarded, "y"}},
+    {"euro has no glyph",
+     "\xe2\x82\xac"
+     "y",
+     {discarded, "y"}},
+    {"emoji has no glyph",
+     "\xf0\x9f\x98\x80"
+     "y",
+     {discarded, "y"}},
     {"alpha is reserved", "\xce\xb1", {discarded}},
     {"identical to is reserved", "\xe2\x89\xa1", {discarded}},
     {"superscript two is reserved", "\xc2\xb2", {discarded}},
@@ -371,7 +385,8 @@ TEST(KeyDecoder, WithoutBindingsSequencesAreStillTakenWhole) {
 // decoder ends with nothing held and gives the same keys however the bytes
 // are split.
 TEST(KeyDecoder, AnyBytesSplitAnywhereGiveTheSameKeys) {
-    static constexpr std::string_view alphabet = "\x1b\x1b\x1b[[OO0123456789;;~$^@ABCDHPQRSZaqy\r\x7f\xc3\xa9\xe2\x82\xac\xff";
+    static constexpr std::string_view alphabet =
+        "\x1b\x1b\x1b[[OO0123456789;;~$^@ABCDHPQRSZaqy\r\x7f\xc3\xa9\xe2\x82\xac\xff";
     std::mt19937 random(639);
     for (const std::string& term : testing_support::testedTerminals()) {
         const auto& bindings = terminfoBindings(term);
@@ -379,7 +394,8 @@ TEST(KeyDecoder, AnyBytesSplitAnywhereGiveTheSameKeys) {
             std::string bytes;
             const int length = std::uniform_int_distribution<int>(1, 40)(random);
             for (int i = 0; i < length; ++i) {
-                bytes += alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+                bytes += alphabet[std::uniform_int_distribution<std::size_t>(
+                    0, alphabet.size() - 1)(random)];
             }
             KeyDecoder byByte(bindings);
             std::vector<KeyText> keys;
@@ -389,8 +405,10 @@ TEST(KeyDecoder, AnyBytesSplitAnywhereGiveTheSameKeys) {
             }
             drain(byByte, true, keys);
             EXPECT_EQ(byByte.buffered(), 0U) << term << " [" << printable(bytes) << "]";
-            const std::size_t split = std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);
-            EXPECT_EQ(decodeSplit(bindings, bytes, split), keys) << term << " [" << printable(bytes) << "]";
+            const std::size_t split =
+                std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);
+            EXPECT_EQ(decodeSplit(bindings, bytes, split), keys)
+                << term << " [" << printable(bytes) << "]";
         }
     }
 }

@@ -123,7 +123,7 @@ private:
 
 struct ProgramRun {
     explicit ProgramRun(std::deque<console::KeyText> keys,
-                 console::ClockReading reading = readingAt(2026, 12, 31, 12, 34, 56, 75))
+                        console::ClockReading reading = readingAt(2026, 12, 31, 12, 34, 56, 75))
         : keyboard(std::move(keys), screen), clock(reading) {}
     console::TextScreen screen;
     SnapshotKeyboard keyboard;
@@ -141,8 +141,11 @@ TEST(LotteryCycleTest, TwoCyclesMatchTheLayoutCellByCell) {
     // the clock second 12:34:56 and a generator fresh from its start state.
     ExpectedScreen cycle1;
     cycle1.paintCycle(9, {11, 13, 9, 14, 12, 10},
-                      {{5, 6, 10, 22, 23, 29}, {1, 5, 25, 27, 29, 34}, {15, 24, 25, 26, 27, 30},
-                       {4, 9, 12, 13, 25, 26}, {12, 15, 20, 22, 23, 35}},
+                      {{5, 6, 10, 22, 23, 29},
+                       {1, 5, 25, 27, 29, 34},
+                       {15, 24, 25, 26, 27, 30},
+                       {4, 9, 12, 13, 25, 26},
+                       {12, 15, 20, 22, 23, 35}},
                       "12-31-26     12:34:57", 2);
     expectSameGrid(run.keyboard.snapshots[0], cycle1.grid());
 
@@ -150,8 +153,11 @@ TEST(LotteryCycleTest, TwoCyclesMatchTheLayoutCellByCell) {
     // first wait left it (three ticks), and the generator is not reset.
     ExpectedScreen cycle2;
     cycle2.paintCycle(10, {14, 10, 11, 13, 9, 12},
-                      {{4, 6, 16, 22, 23, 24}, {1, 3, 25, 36, 37, 38}, {12, 19, 24, 29, 36, 38},
-                       {6, 10, 11, 32, 34, 36}, {1, 4, 11, 19, 21, 26}},
+                      {{4, 6, 16, 22, 23, 24},
+                       {1, 3, 25, 36, 37, 38},
+                       {12, 19, 24, 29, 36, 38},
+                       {6, 10, 11, 32, 34, 36},
+                       {1, 4, 11, 19, 21, 26}},
                       "12-31-26     12:34:57", 3 + 2);
     expectSameGrid(run.keyboard.snapshots[1], cycle2.grid());
 

@@ -24,7 +24,8 @@ TEST(MarqueeTest, TurnsBeforePaintingAndComesRoundAfterItsLength) {
     EXPECT_EQ(rotated(prompt, 64), prompt);
     EXPECT_EQ(screen.rowText(23).substr(0, 7), std::string(7, ' '));
     EXPECT_EQ(screen.rowText(23).substr(71), std::string(9, ' '));
-    EXPECT_EQ(screen.cell(23, 8), (console::Cell{static_cast<std::uint8_t>(rotated(prompt, 65)[0]), 0, 7, false}));
+    EXPECT_EQ(screen.cell(23, 8),
+              (console::Cell{static_cast<std::uint8_t>(rotated(prompt, 65)[0]), 0, 7, false}));
     EXPECT_EQ(screen.cursorRow(), 24);
     EXPECT_EQ(screen.cursorColumn(), 1);
 }

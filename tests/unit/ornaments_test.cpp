@@ -45,8 +45,8 @@ TEST(OrnamentsTest, IdentityPaletteDrawsInOrder) {
         EXPECT_EQ(shownText(screen, ornament.top, ornament.left, ornament.left + 2), "╓┼╖");
         EXPECT_EQ(shownText(screen, ornament.top + 1, ornament.left, ornament.left + 2), "╙┼╖");
         EXPECT_EQ(shownText(screen, ornament.top + 2, ornament.left, ornament.left + 2), "╙┼╜");
-        EXPECT_TRUE(testing_support::coloured(screen, ornament.top, ornament.left,
-                                              ornament.top + 2, ornament.left + 2, ornament.color, 0))
+        EXPECT_TRUE(testing_support::coloured(screen, ornament.top, ornament.left, ornament.top + 2,
+                                              ornament.left + 2, ornament.color, 0))
             << ornament.top << "," << ornament.left;
     }
     for (int row = 1; row <= 25; ++row) {

@@ -93,16 +93,15 @@ TEST_P(PaletteTest, MapsPcPaletteToTerminalColours) {
     EXPECT_EQ(r.sink.take(), std::string("<1,1>") + c.pen + "x");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, PaletteTest,
-    testing::Values(ColorCase{16, 1, 0, "<f4>"},         // blue
-                    ColorCase{16, 4, 0, "<f1>"},         // red
-                    ColorCase{16, 6, 3, "<f3><b6>"},     // brown on cyan
-                    ColorCase{16, 9, 7, "<f12><b7>"},        // light blue on grey
-                    ColorCase{16, 14, 0, "<f11>"},  // yellow
-                    ColorCase{256, 15, 1, "<f15><b4>"},
-                    ColorCase{8, 9, 7, "<B><f4><b7>"},       // bright as bold
-                    ColorCase{8, 14, 0, "<B><f3>"}));
+INSTANTIATE_TEST_SUITE_P(Colours, PaletteTest,
+                         testing::Values(ColorCase{16, 1, 0, "<f4>"},       // blue
+                                         ColorCase{16, 4, 0, "<f1>"},       // red
+                                         ColorCase{16, 6, 3, "<f3><b6>"},   // brown on cyan
+                                         ColorCase{16, 9, 7, "<f12><b7>"},  // light blue on grey
+                                         ColorCase{16, 14, 0, "<f11>"},     // yellow
+                                         ColorCase{256, 15, 1, "<f15><b4>"},
+                                         ColorCase{8, 9, 7, "<B><f4><b7>"},  // bright as bold
+                                         ColorCase{8, 14, 0, "<B><f3>"}));
 
 TEST(ScreenRendererTest, EightColourTerminalResetsToLeaveBold) {
     Rendered r(8);

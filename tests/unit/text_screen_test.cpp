@@ -100,16 +100,15 @@ TEST_P(PrintLineTest, PlacesTextAndEndsLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrintLineTest,
-    testing::Values(
-        PrintCase{"ornamentAtColumn77", {1, 77}, 3, {1, 77}, {1, 79}, {2, 1}},
-        PrintCase{"exactlyEightyFromColumn1", {5, 1}, 80, {5, 1}, {5, 80}, {6, 1}},
-        PrintCase{"tenAtColumn75WrapsFirst", {5, 75}, 10, {6, 1}, {6, 10}, {7, 1}},
-        PrintCase{"tenAtColumn71FitsExactly", {5, 71}, 10, {5, 71}, {5, 80}, {6, 1}},
-        PrintCase{"hundredFromColumn1", {5, 1}, 100, {5, 1}, {6, 20}, {7, 1}},
-        PrintCase{"emptyOnlyEndsLine", {5, 40}, 0, {0, 0}, {0, 0}, {6, 1}},
-        PrintCase{"row23NoScroll", {23, 8}, 64, {23, 8}, {23, 71}, {24, 1}},
-        PrintCase{"row24Scrolls", {24, 1}, 5, {23, 1}, {23, 5}, {24, 1}},
-        PrintCase{"row25WritesThenScrolls", {25, 1}, 5, {25, 1}, {25, 5}, {24, 1}}),
+    testing::Values(PrintCase{"ornamentAtColumn77", {1, 77}, 3, {1, 77}, {1, 79}, {2, 1}},
+                    PrintCase{"exactlyEightyFromColumn1", {5, 1}, 80, {5, 1}, {5, 80}, {6, 1}},
+                    PrintCase{"tenAtColumn75WrapsFirst", {5, 75}, 10, {6, 1}, {6, 10}, {7, 1}},
+                    PrintCase{"tenAtColumn71FitsExactly", {5, 71}, 10, {5, 71}, {5, 80}, {6, 1}},
+                    PrintCase{"hundredFromColumn1", {5, 1}, 100, {5, 1}, {6, 20}, {7, 1}},
+                    PrintCase{"emptyOnlyEndsLine", {5, 40}, 0, {0, 0}, {0, 0}, {6, 1}},
+                    PrintCase{"row23NoScroll", {23, 8}, 64, {23, 8}, {23, 71}, {24, 1}},
+                    PrintCase{"row24Scrolls", {24, 1}, 5, {23, 1}, {23, 5}, {24, 1}},
+                    PrintCase{"row25WritesThenScrolls", {25, 1}, 5, {25, 1}, {25, 5}, {24, 1}}),
     [](const testing::TestParamInfo<PrintCase>& param) { return param.param.name; });
 
 TEST(TextScreenTest, ScrollMovesWindowUpAndLeavesRow25) {
@@ -262,11 +261,11 @@ TEST(TextScreenTest, ObserversLearnWhichCellsEachOperationWrote) {
     screen.setObserver(&recorder);
     screen.moveCursor(3, 78);
     screen.setColors(1, 2);
-    screen.printLine("abcde");   // does not fit: starts on row 4
+    screen.printLine("abcde");  // does not fit: starts on row 4
     screen.moveCursor(2, 79);
     screen.printNumberField(123, "###");
     screen.moveCursor(24, 1);
-    screen.printLine("x");       // scrolls the window
+    screen.printLine("x");  // scrolls the window
     screen.clearScreen();
     std::string everyRow;
     for (int row = 1; row <= 25; ++row) {
@@ -276,8 +275,8 @@ TEST(TextScreenTest, ObserversLearnWhichCellsEachOperationWrote) {
     for (int row = 1; row <= 24; ++row) {
         window += std::to_string(row) + ":1-80 ";
     }
-    EXPECT_EQ(recorder.reports,
-              (std::vector<std::string>{"", "", "4:1-5 ", "", "2:79-80 3:1-1 ", "", window, everyRow}));
+    EXPECT_EQ(recorder.reports, (std::vector<std::string>{"", "", "4:1-5 ", "", "2:79-80 3:1-1 ",
+                                                          "", window, everyRow}));
 }
 
 }  // namespace

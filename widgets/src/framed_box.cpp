@@ -21,7 +21,9 @@ constexpr char shadow = '\xDB';
 
 // Positions arrive as reals holding whole numbers; take the nearest, halves
 // to even.
-int whole(float value) { return static_cast<int>(std::nearbyint(value)); }
+int whole(float value) {
+    return static_cast<int>(std::nearbyint(value));
+}
 
 std::string borderRow(char left, char fill, char right, int inner) {
     std::string row(1, left);
@@ -32,9 +34,9 @@ std::string borderRow(char left, char fill, char right, int inner) {
 
 }  // namespace
 
-void drawFramedBox(console::TextScreen& screen, float topValue, float leftValue,
-                   float bottomValue, float rightValue, int foreground, int background,
-                   int shadowColor, std::string_view title) {
+void drawFramedBox(console::TextScreen& screen, float topValue, float leftValue, float bottomValue,
+                   float rightValue, int foreground, int background, int shadowColor,
+                   std::string_view title) {
     const int top = whole(topValue);
     const int left = whole(leftValue);
     const int bottom = whole(bottomValue);

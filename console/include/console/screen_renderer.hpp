@@ -22,8 +22,8 @@ struct TerminalProfile {
     int colors = 8;
     // cursorAddress[(row - 1) * 80 + (column - 1)] moves to that cell.
     std::vector<std::string> cursorAddress;
-    std::string resetAttributes;        // sgr0
-    std::string clearScreen;            // clear
+    std::string resetAttributes;             // sgr0
+    std::string clearScreen;                 // clear
     std::array<std::string, 16> foreground;  // by terminal colour number
     std::array<std::string, 8> background;
     std::string bold;
@@ -83,7 +83,7 @@ private:
     std::array<bool, TextScreen::cellCount> known_{};
     int rows_ = TextScreen::rows;
     int columns_ = TextScreen::columns;
-    int cursorRow_ = -1;     // where the terminal's cursor is, if known
+    int cursorRow_ = -1;  // where the terminal's cursor is, if known
     int cursorColumn_ = -1;
     Pen pen_;
     bool cursorHidden_ = false;
