@@ -18,6 +18,7 @@
 
 // The C library's allocator under its own names: calling these needs no
 // symbol look-up, which would itself allocate.
+// NOLINTBEGIN(bugprone-reserved-identifier): the C library's own names.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
@@ -25,6 +26,7 @@ void* __libc_realloc(void* block, std::size_t size);
 void __libc_free(void* block);
 void* __libc_memalign(std::size_t alignment, std::size_t size);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace {
 

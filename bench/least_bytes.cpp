@@ -9,7 +9,8 @@ namespace {
 using console::TextScreen;
 
 std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>((row - 1) * TextScreen::columns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * TextScreen::columns +
+           static_cast<std::size_t>(column - 1);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ private:
     const TerminalCosts& costs_;
     // What the screen showed after the previous operation; a new TextScreen
     // starts as default cells.
-    std::array<console::Cell, console::TextScreen::rows * console::TextScreen::columns> shown_{};
+    std::array<console::Cell, console::TextScreen::cellCount> shown_{};
     int cursorRow_ = 0;  // 0: not known
     int cursorColumn_ = 0;
     int foreground_ = -1;  // -1: not known

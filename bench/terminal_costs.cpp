@@ -61,8 +61,8 @@ TerminalCosts::TerminalCosts(const std::string& terminalType) {
 }
 
 const std::string& TerminalCosts::cursorAddress(int row, int column) const {
-    return cursorAddress_.at(
-        static_cast<std::size_t>((row - 1) * console::TextScreen::columns + (column - 1)));
+    return cursorAddress_.at(static_cast<std::size_t>(row - 1) * console::TextScreen::columns +
+                             static_cast<std::size_t>(column - 1));
 }
 
 const std::string& TerminalCosts::foreground(int paletteColor) const {

@@ -105,7 +105,7 @@ struct AlternateSet {
         if (form == lineDrawingForms.end()) {
             return glyph;
         }
-        const char byte = enter.empty() ? 0 : alternateByteOf(acsc, form->letter);
+        const char byte = enter.empty() ? char{0} : alternateByteOf(acsc, form->letter);
         return byte != 0 ? shownInLineDrawingSet(byte) : static_cast<char32_t>(form->standIn);
     }
 };

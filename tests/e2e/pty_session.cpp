@@ -59,8 +59,10 @@ std::vector<std::string> environmentFor(const SpawnOptions& options) {
         }
     }
     std::vector<std::string> result;
+    result.reserve(variables.size());
     for (const auto& [name, value] : variables) {
-        result.push_back(name + "=" + value);
+        result.push_back(name);
+        result.back().append("=").append(value);
     }
     return result;
 }
@@ -69,6 +71,7 @@ namespace {
 
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (auto& s : strings) {
         pointers.push_back(s.data());
     }
@@ -131,7 +134,7 @@ void holdProcessGroupForJobControl() {
     }
     close(ready[1]);
     char byte = 0;
-    ssize_t got;
+    ssize_t got = 0;
     do {
         got = read(ready[0], &byte, 1);
     } while (got < 0 && errno == EINTR);
@@ -222,7 +225,7 @@ ExitStatus statusOf(int waitStatus) {
 
 }  // namespace
 
-PtySession::PtySession(SpawnOptions options) : screen_(options.rows, options.columns) {
+PtySession::PtySession(const SpawnOptions& options) : screen_(options.rows, options.columns) {
     if (options.argv.empty()) {
         throw std::invalid_argument("no program to run");
     }
@@ -356,7 +359,7 @@ bool PtySession::reap(bool wait) {
     }
     int waitStatus = 0;
     rusage usage{};
-    pid_t result;
+    pid_t result = 0;
     do {
         result = wait4(pid_, &waitStatus, wait ? 0 : WNOHANG, &usage);
     } while (result < 0 && errno == EINTR);

@@ -99,7 +99,7 @@ using ScreenCondition = std::function<::testing::AssertionResult(const TerminalS
 // The destructor kills the program if it is still running.
 class PtySession {
 public:
-    explicit PtySession(SpawnOptions options);
+    explicit PtySession(const SpawnOptions& options);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;

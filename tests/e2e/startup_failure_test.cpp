@@ -212,9 +212,10 @@ TEST(StartupFailure, OutOfMemoryIsReportedOnStandardOutput) {
 #ifdef LOTTO_SANITIZED
     GTEST_SKIP() << "the sanitizers cannot run under an address-space limit";
 #else
-    constexpr rlim_t first = 4 * 1024 * 1024;
-    constexpr rlim_t step = 100 * 1024;
-    constexpr rlim_t last = 512 * 1024 * 1024;
+    constexpr rlim_t kib = 1024;
+    constexpr rlim_t first = 4 * kib * kib;
+    constexpr rlim_t step = 100 * kib;
+    constexpr rlim_t last = 512 * kib * kib;
     std::vector<LimitedStart> starts;
     for (rlim_t limit = first; limit <= last; limit += step) {
         starts.push_back(startWithLimit(limit));

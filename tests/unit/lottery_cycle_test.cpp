@@ -14,7 +14,7 @@ using console::Cell;
 using testing_support::FixedClock;
 using testing_support::readingAt;
 
-using Grid = std::array<Cell, 25 * 80>;
+using Grid = std::array<Cell, console::TextScreen::cellCount>;
 
 Grid gridOf(const console::TextScreen& screen) {
     Grid grid{};
