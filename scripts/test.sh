@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds lotto639 and runs every test, then runs the suite again in a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer, then fuzzes the key
-# decoder and the text screen for a short while. Installs the Debian packages
+# Builds lotto639 and runs every test, checks the formatting and clang-tidy,
+# then runs the suite again in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then fuzzes the key decoder and the text screen
+# for a short while. Installs the Debian packages
 # the tests need when they are missing and this runs as root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime clang libclang-rt-14-dev)
+packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime clang libclang-rt-14-dev
+  clang-format clang-tidy man-db groff-base dpkg-dev)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -29,6 +31,9 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+
+echo "== Formatting and clang-tidy"
+scripts/check-style.sh "$build"
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize_build=build-sanitize
