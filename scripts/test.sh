@@ -25,12 +25,22 @@ if ((${#missing[@]})); then
 fi
 
 jobs=$(nproc)
+passed=0
+
+# Runs one build's tests and counts them for the closing line.
+run_tests() {
+  local log="$1/ctest-output.log"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 | tee "$log"
+  local count
+  count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+  passed=$((passed + ${count:-0}))
+}
 
 echo "== Build and test"
 build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300
+run_tests "$build"
 
 echo "== Formatting and clang-tidy"
 scripts/check-style.sh "$build"
@@ -39,7 +49,7 @@ echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 sanitize_build=build-sanitize
 CXX=g++ cmake -S . -B "$sanitize_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_SANITIZE=ON
 cmake --build "$sanitize_build" -j "$jobs"
-ctest --test-dir "$sanitize_build" --output-on-failure -j "$jobs" --timeout 300
+run_tests "$sanitize_build"
 
 echo "== Fuzz the key decoder and the text screen (30 s each)"
 fuzz_build=build-fuzz
@@ -62,3 +72,5 @@ for fuzzer in "${fuzzers[@]}"; do
   fi
   echo "$fuzzer: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
 done
+
+echo "lotto639: $passed passed, 0 failed"
