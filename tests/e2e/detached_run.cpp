@@ -18,16 +18,6 @@ namespace {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    pointers.reserve(strings.size() + 1);
-    for (auto& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
 // Closes a descriptor once only.
 class Descriptor {
 public:

@@ -11,22 +11,10 @@
 #include <string>
 
 #include "pty_session.hpp"
+#include "shell_child.hpp"
 
 namespace e2e {
 namespace {
-
-SpawnOptions shell(const std::string& script) {
-    SpawnOptions options;
-    options.argv = {"/bin/sh", "-c", script};
-    options.set("TERM", "xterm-256color").set("LC_ALL", "C.UTF-8");
-    return options;
-}
-
-std::function<bool(const TerminalScreen&)> rowStartsWith(int row, const std::string& text) {
-    return [row, text](const TerminalScreen& screen) {
-        return screen.rowText(row).rfind(text, 0) == 0;
-    };
-}
 
 std::filesystem::path scratchFile(const std::string& name) {
     return std::filesystem::temp_directory_path() /

@@ -67,8 +67,6 @@ std::vector<std::string> environmentFor(const SpawnOptions& options) {
     return result;
 }
 
-namespace {
-
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     pointers.reserve(strings.size() + 1);
@@ -78,6 +76,8 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     pointers.push_back(nullptr);
     return pointers;
 }
+
+namespace {
 
 // The helpers of SpawnOptions::jobControl, forked by the program's process
 // (the session leader) before exec: a keeper in a process group of its own

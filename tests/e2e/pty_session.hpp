@@ -89,6 +89,8 @@ struct TerminalState {
 
 // The environment a program started with these options gets.
 std::vector<std::string> environmentFor(const SpawnOptions& options);
+// The null-terminated pointer array execve wants, into `strings`.
+std::vector<char*> pointersTo(std::vector<std::string>& strings);
 
 // A condition on the terminal's screen; its message says what does not hold.
 using ScreenCondition = std::function<::testing::AssertionResult(const TerminalScreen&)>;

@@ -10,39 +10,10 @@
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
+#include "temporary_file.hpp"
 
 namespace e2e {
 namespace {
-
-// A file of this test's own, removed when the test ends.
-class ScratchFile {
-public:
-    explicit ScratchFile(const std::string& contents = "") {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("lotto639_e2e_") + std::to_string(getpid()) + "_" +
-                           test->test_suite_name() + "_" + test->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        path_ = std::filesystem::temp_directory_path() / name;
-        std::ofstream(path_, std::ios::binary) << contents;
-    }
-    ~ScratchFile() { std::filesystem::remove(path_); }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-
-    std::string path() const { return path_.string(); }
-    std::string contents() const {
-        std::stringstream text;
-        text << std::ifstream(path_, std::ios::binary).rdbuf();
-        return text.str();
-    }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct InputCase {
     const char* name;
@@ -60,7 +31,7 @@ class InputFromFile : public ::testing::TestWithParam<InputCase> {};
 TEST_P(InputFromFile, AnswersFromTheFileThenEnds) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     const auto& c = GetParam();
-    ScratchFile input(c.input);
+    TemporaryFile input("input", c.input);
     auto options = lottoOptions();
     options.stdinFile = input.path();
     PtySession session(freezeClock(options));
@@ -115,7 +86,7 @@ TEST(Redirection, InputFromAPipeIsReadAsItComes) {
 // The screen goes to the terminal, not to standard output, which stays empty
 // in a normal run.
 TEST(Redirection, StandardOutputStaysEmpty) {
-    ScratchFile output;
+    TemporaryFile output("output");
     auto options = lottoOptions();
     options.stdoutFile = output.path();
     PtySession session(options);
