@@ -25,19 +25,33 @@ void TerminalKeyboard::readWaiting() {
 }
 
 KeyText TerminalKeyboard::pollKey() {
+    if (ready_) {
+        KeyText key = std::move(*ready_);
+        ready_.reset();
+        return key;
+    }
     readWaiting();
     const bool idle = std::chrono::steady_clock::now() - lastInput_ >= escapeDelay;
     return decoder_.next(idle).value_or(KeyText{});
 }
 
 void TerminalKeyboard::discardWaiting() {
+    ready_.reset();
     readWaiting();
     while (decoder_.next(true)) {
     }
 }
 
 void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
+    if (ready_) {
+        return;
+    }
     if (decoder_.buffered() > 0) {
+        // Keys typed ahead are answered at once.
+        ready_ = decoder_.next(false);
+        if (ready_) {
+            return;
+        }
         // Part of a key is held: wake when it may be taken as it stands.
         const auto since = std::chrono::steady_clock::now() - lastInput_;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(escapeDelay - since);

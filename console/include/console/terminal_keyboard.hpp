@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "console/key_decoder.hpp"
 #include "console/keyboard.hpp"
@@ -27,6 +28,9 @@ private:
 
     Terminal& terminal_;
     KeyDecoder decoder_;
+    // A key press already taken from the decoder while waiting, for the
+    // next poll.
+    std::optional<KeyText> ready_;
     std::chrono::steady_clock::time_point lastInput_{};
 };
 
