@@ -38,7 +38,7 @@ run_tests() {
 
 echo "== Build and test"
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_BUILD_TESTS=ON
 cmake --build "$build" -j "$jobs"
 run_tests "$build"
 
