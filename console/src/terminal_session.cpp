@@ -112,6 +112,8 @@ KeyText TerminalSession::pollKey() {
     if (terminal_->gone()) {
         throw TerminalGone();
     }
+    // Redirected input blocks until a byte or a signal comes: a signal that
+    // woke it is seen before the empty key goes back to the program.
     serviceSignals();
     return key;
 }

@@ -45,8 +45,6 @@ public:
     void discardWaitingKeys() override;
     void waitForKey() override;
 
-    bool terminalGone() const { return terminal_->gone(); }
-
 private:
     void serviceSignals();
     void suspend();

@@ -43,8 +43,7 @@ void LotteryProgram::run() {
 void LotteryProgram::paintCycle() {
     drawFrame();
     drawNumberSets();
-    palette_ = shufflePalette(random_);
-    drawOrnaments(screen_, ornamentLines_, palette_);
+    drawOrnaments(screen_, ornamentLines_, shufflePalette(random_));
     drawDateLine();
     drawHeading();
     drawNumberGrid();

@@ -75,14 +75,7 @@ std::optional<DetachedResult> runWithoutTerminal(const SpawnOptions& options,
     if (pid == 0) {
         // A new session has no controlling terminal until it opens one.
         setsid();
-        for (int sig = 1; sig < NSIG; ++sig) {
-            if (sig != SIGKILL && sig != SIGSTOP) {
-                std::signal(sig, SIG_DFL);
-            }
-        }
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        resetSignalsForExec();
         if (dup2(input.readEnd.get(), STDIN_FILENO) < 0 ||
             dup2(output.writeEnd.get(), STDOUT_FILENO) < 0 ||
             dup2(error.writeEnd.get(), STDERR_FILENO) < 0) {

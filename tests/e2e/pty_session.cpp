@@ -67,6 +67,17 @@ std::vector<std::string> environmentFor(const SpawnOptions& options) {
     return result;
 }
 
+void resetSignalsForExec() {
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sig != SIGKILL && sig != SIGSTOP) {
+            std::signal(sig, SIG_DFL);
+        }
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
 std::vector<char*> pointersTo(std::vector<std::string>& strings) {
     std::vector<char*> pointers;
     pointers.reserve(strings.size() + 1);
@@ -147,16 +158,7 @@ void holdProcessGroupForJobControl() {
 // In the child between fork and exec: only async-signal-safe calls.
 [[noreturn]] void execChild(const SpawnOptions& options, char* const* argv, char* const* envp,
                             int stdinPipeReadEnd) {
-    // Ignored signals and the signal mask survive exec; the program must
-    // start as it would from a shell.
-    for (int sig = 1; sig < NSIG; ++sig) {
-        if (sig != SIGKILL && sig != SIGSTOP) {
-            std::signal(sig, SIG_DFL);
-        }
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
+    resetSignalsForExec();
     for (const int sig : options.ignoredSignals) {
         std::signal(sig, SIG_IGN);
     }

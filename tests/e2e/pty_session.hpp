@@ -91,6 +91,10 @@ struct TerminalState {
 std::vector<std::string> environmentFor(const SpawnOptions& options);
 // The null-terminated pointer array execve wants, into `strings`.
 std::vector<char*> pointersTo(std::vector<std::string>& strings);
+// In a child between fork and exec (async-signal-safe): every signal back to
+// its default action and none blocked, since both survive exec and the
+// program must start as it would from a shell.
+void resetSignalsForExec();
 
 // A condition on the terminal's screen; its message says what does not hold.
 using ScreenCondition = std::function<::testing::AssertionResult(const TerminalScreen&)>;

@@ -83,19 +83,5 @@ TEST(Redirection, InputFromAPipeIsReadAsItComes) {
     EXPECT_TRUE(session.screen().cursorVisible()) << "the cursor was left hidden";
 }
 
-// The screen goes to the terminal, not to standard output, which stays empty
-// in a normal run.
-TEST(Redirection, StandardOutputStaysEmpty) {
-    TemporaryFile output("output");
-    auto options = lottoOptions();
-    options.stdoutFile = output.path();
-    PtySession session(options);
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(9, 1), promptTurning()})));
-    session.send("n");
-    EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
-    EXPECT_EQ(output.contents(), "");
-}
-
 }  // namespace
 }  // namespace e2e

@@ -44,8 +44,6 @@ public:
     void drawNumberSets();
 
     const NumberTable& numbers() const { return numbers_; }
-    float frameColor() const { return frameColor_; }
-    const OrnamentPalette& palette() const { return palette_; }
 
 private:
     void drawFrame();
@@ -61,7 +59,6 @@ private:
 
     float frameColor_ = 9.0F;
     OrnamentLines ornamentLines_ = defaultOrnamentLines();
-    OrnamentPalette palette_{};
     NumberTable numbers_{};
     widgets::Marquee marquee_;
 };

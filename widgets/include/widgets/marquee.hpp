@@ -15,8 +15,6 @@ public:
     // turning the first one.
     void tick(console::TextScreen& screen, std::string_view message, int row);
 
-    const std::string& buffer() const { return buffer_; }
-
 private:
     std::string buffer_;
     bool initialised_ = false;
