@@ -76,6 +76,7 @@ public:
     int cursorColumn() const { return cursorColumn_; }
     int foreground() const { return foreground_; }
     int background() const { return background_; }
+    bool blinking() const { return blink_; }
 
 private:
     Cell& at(int row, int column);
