@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.hpp"
+#include "cp437.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "measurements.hpp"

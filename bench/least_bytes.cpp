@@ -1,6 +1,6 @@
 #include "least_bytes.hpp"
 
-#include "console/cp437.hpp"
+#include "cp437.hpp"
 
 namespace bench {
 
@@ -35,7 +35,8 @@ int utf8LengthOf(std::uint8_t glyph) {
     return character < 0x10000 ? 3 : 4;
 }
 
-void LeastBytesObserver::screenChanged(const TextScreen& screen) {
+void LeastBytesObserver::screenChanged(const TextScreen& screen,
+                                       const console::ScreenDamage& /*damage*/) {
     PaintCost cost;
     for (int row = 1; row <= TextScreen::rows; ++row) {
         int column = 1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/text_screen.hpp"
+#include "screen_observer.hpp"
 #include "terminal_costs.hpp"
 
 namespace bench {
@@ -30,7 +31,8 @@ class LeastBytesObserver : public console::ScreenObserver {
 public:
     explicit LeastBytesObserver(const TerminalCosts& costs) : costs_(costs) {}
 
-    void screenChanged(const console::TextScreen& screen) override;
+    void screenChanged(const console::TextScreen& screen,
+                       const console::ScreenDamage& damage) override;
 
     // One entry per operation, in the order they were made.
     const std::vector<PaintCost>& operations() const { return operations_; }

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "key_decoder.hpp"
 #include "terminfo_entries.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "key_decoder.hpp"
 
 namespace fuzzing {
 

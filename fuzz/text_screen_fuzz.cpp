@@ -34,8 +34,8 @@
 #include <string_view>
 
 #include "console/fatal_error.hpp"
-#include "console/screen_renderer.hpp"
 #include "console/text_screen.hpp"
+#include "screen_renderer.hpp"
 #include "token_terminal.hpp"
 
 namespace {

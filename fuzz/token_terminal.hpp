@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen_renderer.hpp"
 #include "console/text_screen.hpp"
+#include "screen_renderer.hpp"
 
 namespace fuzzing {
 

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/key_decoder.hpp"
 #include "key_codes.hpp"
+#include "key_decoder.hpp"
+#include "terminfo.hpp"
 
 namespace console {
 
@@ -258,6 +259,10 @@ std::vector<KeyBinding> keyBindingsFromTerminfo(const Lookup& lookup) {
     }
 
     return list.take();
+}
+
+std::vector<KeyBinding> keyBindingsFor(const Terminfo& entry) {
+    return keyBindingsFromTerminfo([&entry](const char* name) { return entry.string(name); });
 }
 
 }  // namespace console

@@ -1,10 +1,10 @@
-#include "console/key_decoder.hpp"
+#include "key_decoder.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "console/cp437.hpp"
+#include "cp437.hpp"
 #include "key_codes.hpp"
 
 // How bytes become key presses, in the order the rules are tried:

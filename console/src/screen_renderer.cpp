@@ -1,4 +1,4 @@
-#include "console/screen_renderer.hpp"
+#include "screen_renderer.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -45,10 +45,15 @@ void ScreenRenderer::invalidate() {
 void ScreenRenderer::repaint(const TextScreen& screen) {
     invalidate();
     clearFirst_ = true;
-    screenChanged(screen);
+    paint(screen, nullptr);
 }
 
-void ScreenRenderer::screenChanged(const TextScreen& screen) {
+void ScreenRenderer::screenChanged(const TextScreen& screen, const ScreenDamage& damage) {
+    paint(screen, &damage);
+}
+
+// damage: the cells the operation wrote; without it every cell is compared.
+void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage) {
     buffer_.clear();
     if (!cursorHidden_) {
         buffer_ += profile_.hideCursor;
@@ -70,8 +75,8 @@ void ScreenRenderer::screenChanged(const TextScreen& screen) {
     for (int row = 1; row <= lastRow; ++row) {
         int first = 1;
         int last = lastColumn;
-        if (!compareAll_) {
-            const TextScreen::ColumnSpan written = screen.changedColumns(row);
+        if (!compareAll_ && damage != nullptr) {
+            const ScreenDamage::Span written = damage->row(row);
             first = written.first;
             last = std::min(written.last, lastColumn);
         }

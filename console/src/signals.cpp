@@ -1,4 +1,4 @@
-#include "console/signals.hpp"
+#include "signals.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -64,15 +64,20 @@ void setAction(int signal, void (*handler)(int)) {
     sigaction(signal, &action, nullptr);
 }
 
+// Made once, at the first need: the keyboards watch it from the start.
+void makeWakePipe() {
+    if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        wakePipe[0] = wakePipe[1] = -1;
+    }
+}
+
 }  // namespace
 
 void install() {
     if (installed) {
         return;
     }
-    if (::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        wakePipe[0] = wakePipe[1] = -1;
-    }
+    makeWakePipe();
     for (const int signal : terminating) {
         // A signal ignored when the program started (nohup) stays ignored.
         struct sigaction current {};
@@ -105,6 +110,7 @@ void uninstall() {
 }
 
 int wakeDescriptor() {
+    makeWakePipe();
     return wakePipe[0];
 }
 

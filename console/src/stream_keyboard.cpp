@@ -1,29 +1,26 @@
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "console/terminal_keyboard.hpp"
+#include "terminal_keyboard.hpp"
 
 namespace console {
 
 KeyText StreamKeyboard::pollKey() {
+    const int watched[] = {input_, wakeDescriptor_};
     for (;;) {
-        pollfd ready[3] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}, {terminalFd_, 0, 0}};
-        if (::poll(ready, 3, -1) < 0) {
-            if (errno == EINTR) {
-                return {};
-            }
+        if (terminal_.gone()) {
+            return {};
+        }
+        const Terminal::Ready ready = terminal_.wait(std::nullopt, watched, false);
+        if (ready.failed) {
             throw InputExhausted();
         }
-        if ((ready[1].revents & POLLIN) != 0 || ready[2].revents != 0) {
+        if ((ready.others & 1U) == 0 || (ready.others & 2U) != 0 || ready.terminal) {
             return {};  // a signal or a hang-up: the caller looks first
         }
-        if (ready[0].revents == 0) {
-            continue;
-        }
         char byte = 0;
-        const ssize_t got = ::read(fd_, &byte, 1);
+        const ssize_t got = ::read(input_, &byte, 1);
         if (got == 1) {
             return KeyText(1, byte);
         }
@@ -35,8 +32,8 @@ KeyText StreamKeyboard::pollKey() {
 }
 
 void StreamKeyboard::awaitInput(std::chrono::milliseconds limit) {
-    pollfd ready[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-    ::poll(ready, 2, static_cast<int>(limit.count()));
+    const int watched[] = {input_, wakeDescriptor_};
+    terminal_.wait(limit, watched, false);
 }
 
 }  // namespace console

@@ -1,4 +1,4 @@
-#include "console/terminal_keyboard.hpp"
+#include "terminal_keyboard.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 
 namespace console {
 
-TerminalKeyboard::TerminalKeyboard(Terminal& terminal, KeyDecoder decoder)
-    : terminal_(terminal), decoder_(std::move(decoder)) {}
+TerminalKeyboard::TerminalKeyboard(Terminal& terminal, KeyDecoder decoder, int wakeDescriptor)
+    : terminal_(terminal), decoder_(std::move(decoder)), wakeDescriptor_(wakeDescriptor) {}
 
 void TerminalKeyboard::readWaiting() {
     std::array<char, 256> bytes{};
@@ -57,7 +57,8 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(escapeDelay - since);
         limit = std::clamp(left, std::chrono::milliseconds{0}, limit);
     }
-    terminal_.waitReadable(limit);
+    const int wake[] = {wakeDescriptor_};
+    terminal_.wait(limit, wake);
 }
 
 }  // namespace console

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <thread>
 
-#include "console/key_decoder.hpp"
-#include "console/signals.hpp"
+#include "key_decoder.hpp"
+#include "signals.hpp"
+#include "terminal_profile.hpp"
+#include "terminfo.hpp"
 
 namespace console {
 
@@ -15,26 +19,43 @@ namespace {
 // so that keys typed with the failure do not dismiss it.
 constexpr std::chrono::milliseconds failurePause{200};
 
-KeyDecoder decoderFor(const Terminal& terminal) {
-    return KeyDecoder(keyBindingsFromTerminfo(
-                          [&terminal](const char* name) { return terminal.capability(name); }),
-                      terminal.utf8());
+// The description of the terminal TERM names; it must be able to address
+// the cursor.
+Terminfo describedTerminal() {
+    const char* term = std::getenv("TERM");
+    const std::string name = term != nullptr ? term : "";
+    try {
+        Terminfo entry = Terminfo::load(name);
+        if (entry.string("cup").empty()) {
+            throw TerminalUnavailable(
+                "lotto639 needs a terminal with cursor addressing; TERM names one without it");
+        }
+        return entry;
+    } catch (const TerminfoUnavailable&) {
+        throw TerminalUnavailable("lotto639 does not know the terminal type '" + name +
+                                  "' (set TERM to a terminal in the terminfo database)");
+    }
 }
 
 }  // namespace
 
 TerminalSession::TerminalSession()
     : terminal_(Terminal::open()),
-      renderer_(terminal_->profile(), *terminal_),
       inputIsConsole_(isatty(STDIN_FILENO) != 0),
       outputIsConsole_(isatty(STDOUT_FILENO) != 0) {
-    const Terminal::Size size = terminal_->size();
-    renderer_.resize(size.rows, size.columns);
+    const Terminfo entry = describedTerminal();
+    const LocaleFacts locale = LocaleFacts::current();
+    renderer_ = std::make_unique<ScreenRenderer>(profileFor(entry, locale), *terminal_);
+    const int wake = signals::wakeDescriptor();
     if (inputIsConsole_) {
-        terminalKeyboard_.emplace(*terminal_, decoderFor(*terminal_));
+        keyboard_ = std::make_unique<TerminalKeyboard>(
+            *terminal_, KeyDecoder(keyBindingsFor(entry), locale.utf8), wake);
     } else {
-        streamKeyboard_.emplace(STDIN_FILENO, -1, terminal_->descriptor());
+        keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, *terminal_, wake);
     }
+    const Terminal::Size size = terminal_->size().value_or(
+        Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
+    renderer_->resize(size.rows, size.columns);
 }
 
 TerminalSession::~TerminalSession() {
@@ -43,12 +64,8 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::takeOver() {
     signals::install();
-    terminal_->setWakeDescriptor(signals::wakeDescriptor());
-    if (streamKeyboard_) {
-        streamKeyboard_.emplace(STDIN_FILENO, signals::wakeDescriptor(), terminal_->descriptor());
-    }
-    terminal_->enterProgramMode();
-    screen_.setObserver(&renderer_);
+    enterProgramMode();
+    screen_.setObserver(renderer_.get());
     takenOver_ = true;
 }
 
@@ -58,9 +75,18 @@ void TerminalSession::handBack() {
     }
     takenOver_ = false;
     screen_.setObserver(nullptr);
-    terminal_->write(renderer_.handBackSequence(screen_));
-    terminal_->restoreModes();
+    leaveProgramMode();
     signals::uninstall();
+}
+
+void TerminalSession::enterProgramMode() {
+    terminal_->enterProgramMode();
+    terminal_->write(renderer_->profile().takeOver);
+}
+
+void TerminalSession::leaveProgramMode() {
+    terminal_->write(renderer_->handBackSequence(screen_) + renderer_->profile().keypadLocal);
+    terminal_->restoreModes();
 }
 
 void TerminalSession::serviceSignals() {
@@ -84,10 +110,16 @@ void TerminalSession::serviceSignals() {
     }
 }
 
+void TerminalSession::throwIfGone() {
+    terminal_->checkAlive();
+    if (terminal_->gone()) {
+        throw TerminalGone();
+    }
+}
+
 void TerminalSession::suspend() {
     // Give the shell its terminal back while stopped.
-    terminal_->write(renderer_.handBackSequence(screen_));
-    terminal_->restoreModes();
+    leaveProgramMode();
     signals::stopForJobControl();
     resume();
 }
@@ -95,23 +127,21 @@ void TerminalSession::suspend() {
 void TerminalSession::resume() {
     // Whoever had the terminal meanwhile may have changed its modes and
     // what it shows.
-    terminal_->enterProgramMode();
+    enterProgramMode();
     resize();
 }
 
 void TerminalSession::resize() {
-    const Terminal::Size size = terminal_->size();
-    renderer_.resize(size.rows, size.columns);
-    renderer_.repaint(screen_);
+    const Terminal::Size size = terminal_->size().value_or(
+        Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
+    renderer_->resize(size.rows, size.columns);
+    renderer_->repaint(screen_);
 }
 
 KeyText TerminalSession::pollKey() {
     serviceSignals();
-    KeyText key = terminalKeyboard_ ? terminalKeyboard_->pollKey() : streamKeyboard_->pollKey();
-    terminal_->checkAlive();
-    if (terminal_->gone()) {
-        throw TerminalGone();
-    }
+    KeyText key = keyboard_->pollKey();
+    throwIfGone();
     // Redirected input blocks until a byte or a signal comes: a signal that
     // woke it is seen before the empty key goes back to the program.
     serviceSignals();
@@ -120,11 +150,7 @@ KeyText TerminalSession::pollKey() {
 
 void TerminalSession::awaitInput(std::chrono::milliseconds limit) {
     serviceSignals();
-    if (terminalKeyboard_) {
-        terminalKeyboard_->awaitInput(limit);
-    } else {
-        streamKeyboard_->awaitInput(limit);
-    }
+    keyboard_->awaitInput(limit);
 }
 
 void TerminalSession::writePlain(std::string_view text) {
@@ -143,25 +169,18 @@ void TerminalSession::pause() {
 }
 
 void TerminalSession::discardWaitingKeys() {
-    if (terminalKeyboard_) {
-        terminalKeyboard_->discardWaiting();
-    }
+    keyboard_->discardWaiting();
 }
 
+// Only called when input is the terminal.
 void TerminalSession::waitForKey() {
-    if (!terminalKeyboard_) {
-        return;
-    }
     for (;;) {
-        terminalKeyboard_->awaitInput(std::chrono::milliseconds{1000});
+        keyboard_->awaitInput(std::chrono::milliseconds{1000});
         serviceSignals();
-        if (!terminalKeyboard_->pollKey().empty()) {
+        if (!keyboard_->pollKey().empty()) {
             return;
         }
-        terminal_->checkAlive();
-        if (terminal_->gone()) {
-            throw TerminalGone();
-        }
+        throwIfGone();
     }
 }
 

@@ -2,26 +2,33 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 
-#include "console/failure_report.hpp"
 #include "console/keyboard.hpp"
-#include "console/screen_renderer.hpp"
-#include "console/terminal.hpp"
-#include "console/terminal_keyboard.hpp"
 #include "console/text_screen.hpp"
+#include "failure_report.hpp"
+#include "screen_renderer.hpp"
+#include "terminal.hpp"
+#include "terminal_keyboard.hpp"
 
 namespace console {
 
-// The console of one run: the screen shown on the terminal, the keyboard
-// (the terminal or redirected standard input), the signals, and the way
-// back to the terminal's own state.
+// One run on the terminal: the screen shown on it, the keyboard (the
+// terminal or redirected standard input), the signals, and the way back to
+// the terminal's own state.
+//
+// Output: program -> TextScreen (the model) -> ScreenRenderer -> Terminal.
+// Input:  Terminal -> KeyDecoder (in TerminalKeyboard) -> program.
+// The session joins the two: it attaches the renderer to the screen and
+// gives the program this keyboard, which looks after the signals and the
+// terminal's health between polls.
 class TerminalSession : public Keyboard, public FailureConsole {
 public:
-    // Opens the terminal and builds all the run needs; the terminal is not
+    // Opens the terminal and reads its description; the terminal is not
     // changed yet. Throws TerminalUnavailable or std::bad_alloc.
     TerminalSession();
     ~TerminalSession() override;
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Switches the terminal to the program's modes and starts watching the
     // signals.
@@ -32,8 +39,6 @@ public:
 
     TextScreen& screen() override { return screen_; }
 
-    // The keyboard the program polls; between polls it looks after the
-    // signals and the terminal's health.
     KeyText pollKey() override;
     void awaitInput(std::chrono::milliseconds limit) override;
 
@@ -47,17 +52,19 @@ public:
 
 private:
     void serviceSignals();
+    void throwIfGone();
+    void enterProgramMode();
+    void leaveProgramMode();
     void suspend();
     void resume();
     void resize();
 
     std::unique_ptr<Terminal> terminal_;
-    ScreenRenderer renderer_;
+    std::unique_ptr<ScreenRenderer> renderer_;
     TextScreen screen_;
     bool inputIsConsole_;
     bool outputIsConsole_;
-    std::optional<TerminalKeyboard> terminalKeyboard_;
-    std::optional<StreamKeyboard> streamKeyboard_;
+    std::unique_ptr<KeySource> keyboard_;
     bool takenOver_ = false;
 };
 

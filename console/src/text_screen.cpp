@@ -5,15 +5,17 @@
 #include <string>
 
 #include "console/fatal_error.hpp"
+#include "screen_observer.hpp"
 
 namespace console {
 
 namespace {
 
 // Raised with the address of the check that failed.
-[[noreturn]] void illegalCall(const char* file = __builtin_FILE(),
-                              unsigned line = __builtin_LINE()) {
-    throw FatalError(illegalFunctionCall, faultAddressOf(file, line));
+[[noreturn]] void illegalCall(unsigned line = __builtin_LINE()) {
+    throw FatalError(illegalFunctionCall,
+                     FaultAddress{static_cast<std::uint16_t>(LOTTO_FAULT_SEGMENT),
+                                  static_cast<std::uint16_t>(line)});
 }
 
 std::size_t indexOf(int row, int column) {
@@ -22,6 +24,10 @@ std::size_t indexOf(int row, int column) {
 }
 
 }  // namespace
+
+TextScreen::TextScreen() : damage_(std::make_unique<ScreenDamage>()) {}
+
+TextScreen::~TextScreen() = default;
 
 const Cell& TextScreen::cell(int row, int column) const {
     if (row < 1 || row > rows || column < 1 || column > columns) {
@@ -47,23 +53,9 @@ Cell TextScreen::blankCell() const {
     return Cell{' ', foreground_, background_, blink_};
 }
 
-TextScreen::ColumnSpan TextScreen::changedColumns(int row) const {
-    return written_[static_cast<std::size_t>(row - 1)];
-}
-
-void TextScreen::markWritten(int row, int column) {
-    ColumnSpan& span = written_[static_cast<std::size_t>(row - 1)];
-    span.first = std::min(span.first, column);
-    span.last = std::max(span.last, column);
-}
-
-void TextScreen::markAllWritten() {
-    written_.fill(ColumnSpan{1, columns});
-}
-
 void TextScreen::clearScreen() {
     cells_.fill(blankCell());
-    markAllWritten();
+    damage_->markRows(1, rows);
     cursorRow_ = 1;
     cursorColumn_ = 1;
     changed();
@@ -142,7 +134,7 @@ void TextScreen::writeGlyphs(std::string_view glyphs) {
         Cell& target = at(cursorRow_, cursorColumn_);
         target = blankCell();
         target.glyph = static_cast<std::uint8_t>(glyph);
-        markWritten(cursorRow_, cursorColumn_);
+        damage_->mark(cursorRow_, cursorColumn_);
         ++cursorColumn_;
     }
 }
@@ -164,16 +156,14 @@ void TextScreen::scrollWindow() {
     std::fill(cells_.begin() + rowStart(windowBottom), cells_.begin() + rowStart(windowBottom + 1),
               blankCell());
     // Every row of the window moved.
-    for (int row = 1; row <= windowBottom; ++row) {
-        written_[static_cast<std::size_t>(row - 1)] = ColumnSpan{1, columns};
-    }
+    damage_->markRows(1, windowBottom);
 }
 
 void TextScreen::changed() {
     if (observer_ != nullptr) {
-        observer_->screenChanged(*this);
+        observer_->screenChanged(*this, *damage_);
     }
-    written_.fill(ColumnSpan{columns + 1, 0});
+    damage_->clear();
 }
 
 }  // namespace console

@@ -13,8 +13,8 @@
 #include <sstream>
 #include <string>
 
-#include "console/cp437.hpp"
 #include "console/text_screen.hpp"
+#include "cp437.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"

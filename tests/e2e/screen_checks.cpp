@@ -5,7 +5,7 @@
 #include <sstream>
 #include <utility>
 
-#include "console/cp437.hpp"
+#include "cp437.hpp"
 #include "picker/lottery_program.hpp"
 
 namespace e2e {

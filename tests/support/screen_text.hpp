@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "console/cp437.hpp"
 #include "console/text_screen.hpp"
+#include "cp437.hpp"
 
 namespace testing_support {
 

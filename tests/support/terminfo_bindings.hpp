@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "key_decoder.hpp"
 
 // term.h defines short macros (lines, columns, tab ...): it comes last.
 #include <term.h>

@@ -1,4 +1,4 @@
-#include "console/failure_report.hpp"
+#include "failure_report.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_decoder.hpp"
+#include "key_decoder.hpp"
 #include "terminfo_bindings.hpp"
 
 namespace {

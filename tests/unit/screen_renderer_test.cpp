@@ -1,4 +1,4 @@
-#include "console/screen_renderer.hpp"
+#include "screen_renderer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/fatal_error.hpp"
+#include "screen_observer.hpp"
 
 namespace {
 
@@ -241,11 +242,11 @@ namespace {
 // Records, for each operation, the rows and columns it reported written.
 class SpanRecorder : public console::ScreenObserver {
 public:
-    void screenChanged(const TextScreen& screen) override {
+    void screenChanged(const TextScreen& /*screen*/, const console::ScreenDamage& damage) override {
         std::string line;
         for (int row = 1; row <= TextScreen::rows; ++row) {
-            const auto span = screen.changedColumns(row);
-            if (span.first <= span.last) {
+            const auto span = damage.row(row);
+            if (!span.empty()) {
                 line += std::to_string(row) + ":" + std::to_string(span.first) + "-" +
                         std::to_string(span.last) + " ";
             }

@@ -44,7 +44,7 @@ void drawFramedBox(console::TextScreen& screen, float topValue, float leftValue,
     const int rows = bottom - top + 1;
     const int inner = right - left - 1;
     if (rows < 1 || inner < 0) {
-        throw console::FatalError(console::illegalFunctionCall);
+        throw console::FatalError(console::illegalFunctionCall, LOTTO_FAULT_ADDRESS());
     }
 
     screen.setColors(foreground, background);

@@ -7,24 +7,21 @@
 namespace console {
 
 // Where a fatal failure happened, shown as SEGMENT:OFFSET in the failure
-// report. The segment names the source file (see the README's table), the
+// report. The segment names the source file: its library's number in the
+// high byte (01 picker, 02 widgets, 03 console) and the file's place in its
+// library's list of sources in the low byte, both given by the build. The
 // offset is the line in that file.
 struct FaultAddress {
     std::uint16_t segment = 0;
     std::uint16_t offset = 0;
 };
 
-// The address of a line of a source file.
-FaultAddress faultAddressOf(const char* file, unsigned line);
-
 // A failure the program cannot continue from; it ends the run through the
 // failure report.
 class FatalError : public std::runtime_error {
 public:
-    FatalError(const std::string& message, FaultAddress address);
-    // Placed at the line that raises it.
-    explicit FatalError(const std::string& message, const char* file = __builtin_FILE(),
-                        unsigned line = __builtin_LINE());
+    FatalError(const std::string& message, FaultAddress address)
+        : std::runtime_error(message), address_(address) {}
 
     const FaultAddress& address() const noexcept { return address_; }
 
@@ -37,3 +34,15 @@ inline constexpr const char* outOfMemory = "Out of memory";
 inline constexpr const char* outOfStringSpace = "Out of string space";
 
 }  // namespace console
+
+// The build defines each source file's segment; code built outside the
+// project's libraries has none.
+#ifndef LOTTO_FAULT_SEGMENT
+#define LOTTO_FAULT_SEGMENT 0
+#endif
+
+// The fault address of the line it stands on. A macro, so that the file and
+// the line are the ones of the place that notices the failure.
+#define LOTTO_FAULT_ADDRESS()                                                 \
+    (::console::FaultAddress{static_cast<std::uint16_t>(LOTTO_FAULT_SEGMENT), \
+                             static_cast<std::uint16_t>(__LINE__)})

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,15 +20,8 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
-class TextScreen;
-
-// Told after every screen operation, so that a view of the screen (the
-// terminal) is current whenever an operation returns.
-class ScreenObserver {
-public:
-    virtual ~ScreenObserver() = default;
-    virtual void screenChanged(const TextScreen& screen) = 0;
-};
+class ScreenObserver;
+class ScreenDamage;
 
 // The 80x25 text screen: cells, cursor and current colours, with the rules of
 // a teletype inside a fixed grid. Rows 1..24 form the scrolling text window;
@@ -39,7 +33,8 @@ public:
     static constexpr int windowBottom = 24;
     static constexpr std::size_t cellCount = static_cast<std::size_t>(rows) * columns;
 
-    TextScreen() = default;
+    TextScreen();
+    ~TextScreen();
     TextScreen(const TextScreen&) = delete;
     TextScreen& operator=(const TextScreen&) = delete;
 
@@ -50,7 +45,8 @@ public:
     void moveCursor(int row, int column);
     void moveCursor(int column);
     void printLine(std::string_view text);
-    // Writes the text at the cursor without ending the line.
+    // Writes the text at the cursor without ending the line (the failure
+    // report's last line).
     void print(std::string_view text);
     void printNumberField(std::int16_t value, std::string_view picture);
 
@@ -61,15 +57,6 @@ public:
 
     // All cells, row by row.
     const std::array<Cell, cellCount>& cells() const { return cells_; }
-
-    // The columns of `row` that the operation being reported wrote or
-    // blanked, first..last (1-based); empty when first > last. Valid while
-    // observers are told of the operation.
-    struct ColumnSpan {
-        int first;
-        int last;
-    };
-    ColumnSpan changedColumns(int row) const;
 
     int cursorRow() const { return cursorRow_; }
     // 1..81; 81 means just past the end of the row.
@@ -85,17 +72,10 @@ private:
     void lineEnd();
     void scrollWindow();
     void changed();
-    void markWritten(int row, int column);
-    void markAllWritten();
 
     std::array<Cell, cellCount> cells_{};
-    // Per row, the first and last column written since observers were last
-    // told; first > last when none.
-    std::array<ColumnSpan, rows> written_ = [] {
-        std::array<ColumnSpan, rows> none{};
-        none.fill(ColumnSpan{columns + 1, 0});
-        return none;
-    }();
+    // What the operation under way has written, for the observer.
+    std::unique_ptr<ScreenDamage> damage_;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     std::uint8_t foreground_ = 7;

@@ -1,7 +1,8 @@
-#include "console/program_host.hpp"
+#include "console/terminal_run.hpp"
 
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,10 +10,10 @@
 #include <new>
 #include <stdexcept>
 
-#include "console/failure_report.hpp"
 #include "console/fatal_error.hpp"
-#include "console/signals.hpp"
-#include "console/terminal.hpp"
+#include "failure_report.hpp"
+#include "signals.hpp"
+#include "terminal.hpp"
 #include "terminal_session.hpp"
 
 namespace console {
@@ -103,7 +104,8 @@ int failWith(TerminalSession& session, const FatalError& error) {
 
 }  // namespace
 
-int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
+int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
+    std::setlocale(LC_ALL, "");
     static constexpr std::string_view startupOutOfMemory = "\r\nOut of memory\r\n";
     MemoryReserve reserve;
     if (!reserve.take()) {
@@ -142,8 +144,7 @@ int runOnConsole(const std::function<void(TextScreen&, Keyboard&)>& program) {
         return exitFailure;
     } catch (...) {
         reserve.release();
-        return failWith(*session,
-                        asFatalError(std::current_exception(), faultAddressOf(__FILE__, __LINE__)));
+        return failWith(*session, asFatalError(std::current_exception(), LOTTO_FAULT_ADDRESS()));
     }
     session->handBack();
     return exitNormal;

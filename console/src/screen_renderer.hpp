@@ -2,46 +2,13 @@
 
 #include <array>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "console/text_screen.hpp"
+#include "output_sink.hpp"
+#include "screen_observer.hpp"
+#include "terminal_profile.hpp"
 
 namespace console {
-
-// Where rendered bytes go.
-class OutputSink {
-public:
-    virtual ~OutputSink() = default;
-    virtual void write(std::string_view bytes) = 0;
-};
-
-// What the renderer needs to know of a terminal, already expanded from its
-// terminfo entry so that painting needs no look-ups.
-struct TerminalProfile {
-    int colors = 8;
-    // cursorAddress[(row - 1) * 80 + (column - 1)] moves to that cell.
-    std::vector<std::string> cursorAddress;
-    std::string resetAttributes;             // sgr0
-    std::string clearScreen;                 // clear
-    std::array<std::string, 16> foreground;  // by terminal colour number
-    std::array<std::string, 8> background;
-    std::string bold;
-    std::string blink;
-    std::string hideCursor;
-    std::string showCursor;
-    std::string enterAlternateCharset;  // smacs
-    std::string exitAlternateCharset;   // rmacs
-    // Set when writing the terminal's last cell could scroll it.
-    bool bottomRightScrolls = false;
-    // How each code page 437 byte is sent; alternate marks a glyph from the
-    // terminal's line-drawing set.
-    struct Glyph {
-        std::string bytes;
-        bool alternate = false;
-    };
-    std::array<Glyph, 256> glyphs;
-};
 
 // Shows a TextScreen on a terminal. It remembers what the terminal shows and
 // after every operation sends only the cells that changed.
@@ -49,7 +16,7 @@ class ScreenRenderer : public ScreenObserver {
 public:
     ScreenRenderer(TerminalProfile profile, OutputSink& out);
 
-    void screenChanged(const TextScreen& screen) override;
+    void screenChanged(const TextScreen& screen, const ScreenDamage& damage) override;
 
     // The terminal's size; cells outside it are not drawn.
     void resize(int rows, int columns);
@@ -74,6 +41,7 @@ private:
         bool alternate = false;
         bool known = false;
     };
+    void paint(const TextScreen& screen, const ScreenDamage* damage);
     void paintCell(std::string& out, int row, int column, const Cell& cell);
     void setPen(std::string& out, const Cell& cell, bool alternate);
 

@@ -49,7 +49,12 @@ private:
     std::string pending_;
 };
 
-// The bindings for the terminal described by terminfo: lookup(name) returns
+class Terminfo;
+
+// The bindings for the terminal `entry` describes.
+std::vector<KeyBinding> keyBindingsFor(const Terminfo& entry);
+
+// The same from any description: lookup(name) returns
 // the string capability `name` (for instance "kf1" or the extended "kUP5"),
 // or an empty string when the terminal lacks it.
 std::vector<KeyBinding> keyBindingsFromTerminfo(

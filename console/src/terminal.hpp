@@ -3,11 +3,12 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 
-#include "console/screen_renderer.hpp"
+#include "output_sink.hpp"
 
 namespace console {
 
@@ -17,32 +18,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The controlling terminal. This is the only code that talks to the tty:
-// its terminfo entry, its modes, its size, and the bytes to and from it.
+// The controlling terminal as a tty: its modes, its size, and the bytes to
+// and from it. This is the only code that talks to the tty; what the bytes
+// mean is the business of the renderer and the key decoder.
 class Terminal final : public OutputSink {
 public:
-    // Opens /dev/tty and reads the terminfo entry that TERM names.
+    // Opens /dev/tty.
     static std::unique_ptr<Terminal> open();
 
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
     ~Terminal() override;
 
-    // The terminal's capabilities, expanded for painting the 80x25 grid.
-    TerminalProfile profile() const;
-    // A string capability of the terminfo entry, empty when it has none.
-    std::string capability(const char* name) const;
-    // Whether characters travel UTF-8 encoded.
-    bool utf8() const { return utf8_; }
-
     struct Size {
         int rows;
         int columns;
     };
-    Size size() const;
+    // The window's size, when the tty knows it.
+    std::optional<Size> size() const;
 
-    // Keys arrive raw, unechoed, with the signal keys as plain bytes; the
-    // keypad sends its application strings.
+    // Keys arrive raw, unechoed, with the signal keys as plain bytes.
     void enterProgramMode();
     // Puts back the modes found at open.
     void restoreModes();
@@ -51,15 +46,25 @@ public:
 
     // What is there to read now, without waiting; 0 when nothing is.
     std::size_t readAvailable(char* buffer, std::size_t size);
-    // Sleeps until input is ready, the wake descriptor becomes readable
-    // (a signal came) or the timeout passes; true when something is ready.
-    bool waitReadable(std::chrono::milliseconds timeout);
-    void setWakeDescriptor(int fd) { wakeFd_ = fd; }
+
+    // What a wait found ready: the terminal, and each of the other
+    // descriptors by its place in the list (bit 0 for the first).
+    struct Ready {
+        bool terminal = false;
+        unsigned others = 0;
+        // The wait itself failed (not by a signal).
+        bool failed = false;
+        bool any() const { return terminal || others != 0; }
+    };
+    // Sleeps until the terminal has input, one of `others` is readable or
+    // the timeout passes (no timeout: as long as it takes). With
+    // terminalInput false the terminal is watched for a hang-up only, so
+    // that a wait on another input still ends when the line drops.
+    Ready wait(std::optional<std::chrono::milliseconds> timeout, std::span<const int> others,
+               bool terminalInput = true);
 
     // Looks whether the line has hung up, without reading.
     void checkAlive();
-    int descriptor() const { return fd_; }
-
     // True once the terminal has gone away (hang-up, failed writes).
     bool gone() const { return gone_; }
 
@@ -67,8 +72,6 @@ private:
     explicit Terminal(int fd);
 
     int fd_;
-    int wakeFd_ = -1;
-    bool utf8_ = false;
     bool gone_ = false;
     bool programMode_ = false;
     struct SavedModes;

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include "console/keyboard.hpp"
+#include "key_decoder.hpp"
+#include "terminal.hpp"
+
+namespace console {
+
+// Where a run's key presses come from: the terminal, or redirected standard
+// input.
+class KeySource : public Keyboard {
+public:
+    // Throws away every key press typed so far.
+    virtual void discardWaiting() = 0;
+};
+
+// Key presses typed at the terminal.
+class TerminalKeyboard final : public KeySource {
+public:
+    // How long an Escape waits for the rest of a key's sequence before it
+    // counts as the Escape key itself.
+    static constexpr std::chrono::milliseconds escapeDelay{25};
+
+    // A wait also ends when wakeDescriptor becomes readable (a signal came).
+    TerminalKeyboard(Terminal& terminal, KeyDecoder decoder, int wakeDescriptor);
+
+    KeyText pollKey() override;
+    void awaitInput(std::chrono::milliseconds limit) override;
+    void discardWaiting() override;
+
+private:
+    void readWaiting();
+
+    Terminal& terminal_;
+    KeyDecoder decoder_;
+    int wakeDescriptor_;
+    // A key press already taken from the decoder while waiting, for the
+    // next poll.
+    std::optional<KeyText> ready_;
+    std::chrono::steady_clock::time_point lastInput_{};
+};
+
+// Key presses read from redirected standard input: every byte is a key, and
+// the end of the input ends the run (InputExhausted).
+class StreamKeyboard final : public KeySource {
+public:
+    // A poll waits for a byte; a signal (wakeDescriptor) or a hang-up of
+    // the terminal ends the wait with an empty key text so that the caller
+    // can look.
+    StreamKeyboard(int inputDescriptor, Terminal& terminal, int wakeDescriptor)
+        : input_(inputDescriptor), terminal_(terminal), wakeDescriptor_(wakeDescriptor) {}
+
+    KeyText pollKey() override;
+    void awaitInput(std::chrono::milliseconds limit) override;
+    // Redirected input is read as it comes: nothing waits to be discarded.
+    void discardWaiting() override {}
+
+private:
+    int input_;
+    Terminal& terminal_;
+    int wakeDescriptor_;
+};
+
+}  // namespace console

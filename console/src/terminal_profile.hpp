@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "terminfo.hpp"
+
+namespace console {
+
+// What the process locale says about characters beyond ASCII.
+struct LocaleFacts {
+    // Whether the terminal's characters travel UTF-8 encoded (and keys
+    // arrive so).
+    bool utf8 = false;
+    // The bytes the locale writes a character as; empty when it has none.
+    std::function<std::string(char32_t)> encode;
+
+    // The locale the process runs in (set from the environment first).
+    static LocaleFacts current();
+    // A UTF-8 locale, and the C locale: ASCII only.
+    static LocaleFacts utf8Locale();
+    static LocaleFacts asciiOnly();
+};
+
+// What the renderer needs to know of a terminal, already expanded from its
+// terminfo entry so that painting needs no look-ups.
+struct TerminalProfile {
+    int colors = 8;
+    // cursorAddress[(row - 1) * 80 + (column - 1)] moves to that cell.
+    std::vector<std::string> cursorAddress;
+    std::string resetAttributes;             // sgr0
+    std::string clearScreen;                 // clear
+    std::array<std::string, 16> foreground;  // by terminal colour number
+    std::array<std::string, 8> background;
+    std::string bold;
+    std::string blink;
+    std::string hideCursor;
+    std::string showCursor;
+    std::string enterAlternateCharset;  // smacs
+    std::string exitAlternateCharset;   // rmacs
+    // Sent when the program takes the terminal: the keypad's application
+    // strings (smkx) and, where sets are switched with SO/SI, the
+    // line-drawing set designated (enacs). keypadLocal (rmkx) undoes the
+    // first when it hands the terminal back.
+    std::string takeOver;
+    std::string keypadLocal;
+    // The size the entry gives, for a tty that cannot tell its own.
+    int entryRows = 25;
+    int entryColumns = 80;
+    // Set when writing the terminal's last cell could scroll it.
+    bool bottomRightScrolls = false;
+    // How each code page 437 byte is sent; alternate marks a glyph from the
+    // terminal's line-drawing set.
+    struct Glyph {
+        std::string bytes;
+        bool alternate = false;
+    };
+    std::array<Glyph, 256> glyphs;
+};
+
+// The profile of the terminal `entry` describes, in a locale with `locale`'s
+// encoding. The glyphs come as the locale's characters where it has them,
+// else from the terminal's line-drawing set, else as plain ASCII.
+TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale);
+
+}  // namespace console

@@ -1,0 +1,119 @@
+#include "terminfo.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+
+// The terminfo layer of ncurses only; the curses screen layer is not used.
+#include <term.h>
+// term.h names every capability as a macro; this code uses the look-up
+// functions instead.
+#undef columns
+#undef lines
+
+namespace console {
+
+namespace {
+
+// tigetstr answers (char*)-1 both for a name that is not a string capability
+// and for one the entry cancels.
+bool isAbsent(const char* value) {
+    return value == nullptr ||
+           value == reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
+
+TERMINAL* setUp(const char* name, int descriptor, const std::string& shownName) {
+    int status = 0;
+    if (setupterm(name, descriptor, &status) != 0) {
+        if (status == -1) {
+            throw TerminfoUnavailable("the terminfo database could not be found");
+        }
+        throw TerminfoUnavailable("the terminal type '" + shownName +
+                                  "' is not in the terminfo database");
+    }
+    return cur_term;
+}
+
+}  // namespace
+
+// ncurses keeps one current entry; every question selects this one first.
+struct Terminfo::Entry {
+    TERMINAL* terminal = nullptr;
+    ~Entry() {
+        if (terminal != nullptr) {
+            del_curterm(terminal);
+        }
+    }
+};
+
+Terminfo::Terminfo(std::string name, std::unique_ptr<Entry> entry)
+    : name_(std::move(name)), entry_(std::move(entry)) {}
+
+Terminfo::Terminfo(Terminfo&&) noexcept = default;
+Terminfo& Terminfo::operator=(Terminfo&&) noexcept = default;
+Terminfo::~Terminfo() = default;
+
+Terminfo Terminfo::load(const std::string& name) {
+    const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    auto entry = std::make_unique<Entry>();
+    try {
+        entry->terminal = setUp(name.c_str(), devNull, name);
+    } catch (...) {
+        if (devNull >= 0) {
+            ::close(devNull);
+        }
+        throw;
+    }
+    if (devNull >= 0) {
+        ::close(devNull);
+    }
+    return Terminfo(name, std::move(entry));
+}
+
+Terminfo Terminfo::forTerminal(int descriptor) {
+    const char* term = std::getenv("TERM");
+    const std::string name = term != nullptr ? term : "";
+    auto entry = std::make_unique<Entry>();
+    entry->terminal = setUp(nullptr, descriptor, name);
+    return Terminfo(name, std::move(entry));
+}
+
+void Terminfo::select() const {
+    if (cur_term != entry_->terminal) {
+        set_curterm(entry_->terminal);
+    }
+}
+
+std::string Terminfo::string(const char* capability) const {
+    select();
+    const char* value = tigetstr(capability);
+    return isAbsent(value) ? std::string{} : std::string{value};
+}
+
+std::optional<int> Terminfo::number(const char* capability) const {
+    select();
+    const int value = tigetnum(capability);
+    // -1: absent, -2: not a number capability or cancelled.
+    return value >= 0 ? std::optional<int>{value} : std::nullopt;
+}
+
+bool Terminfo::flag(const char* capability) const {
+    select();
+    return tigetflag(capability) > 0;
+}
+
+std::string Terminfo::expand(const char* capability, int first, int second) const {
+    return expandPattern(string(capability), first, second);
+}
+
+std::string Terminfo::expandPattern(const std::string& pattern, int first, int second) {
+    if (pattern.empty()) {
+        return {};
+    }
+    const char* result = tiparm(pattern.c_str(), first, second);
+    return result == nullptr ? std::string{} : std::string{result};
+}
+
+}  // namespace console
