@@ -1,0 +1,121 @@
+// The terminal profile and the key bindings are built from a terminal
+// description alone: any entry of the terminfo database, loaded by name.
+
+#include "terminal_profile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "key_decoder.hpp"
+#include "terminfo.hpp"
+
+namespace {
+
+using console::LocaleFacts;
+using console::profileFor;
+using console::Terminfo;
+
+TEST(TerminfoTest, ReadsAnEntryByNameWithoutATerminal) {
+    const Terminfo entry = Terminfo::load("xterm-256color");
+    EXPECT_EQ(entry.name(), "xterm-256color");
+    EXPECT_EQ(entry.number("colors"), 256);
+    EXPECT_TRUE(entry.flag("am"));
+    EXPECT_EQ(entry.string("cup"), "\033[%i%p1%d;%p2%dH");
+    EXPECT_EQ(entry.expand("cup", 4, 9), "\033[5;10H");
+}
+
+TEST(TerminfoTest, AbsentCapabilitiesReadAsNothing) {
+    const Terminfo entry = Terminfo::load("dumb");
+    EXPECT_EQ(entry.string("cup"), "");
+    EXPECT_EQ(entry.string("no-such-capability"), "");
+    EXPECT_EQ(entry.number("colors"), std::nullopt);
+    EXPECT_FALSE(entry.flag("xenl"));
+    EXPECT_EQ(entry.expand("cup", 1, 1), "");
+}
+
+TEST(TerminfoTest, AnUnknownNameIsRefused) {
+    EXPECT_THROW(Terminfo::load("lotto639-no-such-terminal"), console::TerminfoUnavailable);
+}
+
+TEST(TerminfoTest, SeveralEntriesAnswerSideBySide) {
+    const Terminfo xterm = Terminfo::load("xterm-256color");
+    const Terminfo linuxConsole = Terminfo::load("linux");
+    EXPECT_EQ(xterm.number("colors"), 256);
+    EXPECT_EQ(linuxConsole.number("colors"), 8);
+    EXPECT_EQ(xterm.number("colors"), 256);
+}
+
+// How one glyph of the screen is sent to a terminal.
+struct GlyphCase {
+    const char* term;
+    bool utf8;
+    std::uint8_t glyph;
+    std::string bytes;
+    bool alternate;
+};
+
+class ProfileGlyphs : public ::testing::TestWithParam<GlyphCase> {};
+
+TEST_P(ProfileGlyphs, FallBackFromTheLocaleToTheLineDrawingSetToAscii) {
+    const GlyphCase& c = GetParam();
+    const auto profile = profileFor(Terminfo::load(c.term),
+                                    c.utf8 ? LocaleFacts::utf8Locale() : LocaleFacts::asciiOnly());
+    const auto& glyph = profile.glyphs.at(c.glyph);
+    EXPECT_EQ(glyph.bytes, c.bytes);
+    EXPECT_EQ(glyph.alternate, c.alternate);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ProfileGlyphs,
+    ::testing::Values(
+        // A UTF-8 locale shows every glyph as its character.
+        GlyphCase{"xterm-256color", true, 0xC9, "\u2554", false},
+        GlyphCase{"linux", true, 0xDB, "\u2588", false},
+        // Without it: the terminal's line-drawing set where its acsc has the glyph...
+        GlyphCase{"xterm-256color", false, 0xC9, "l", true},
+        GlyphCase{"linux", false, 0xDB, "0", true}, GlyphCase{"vt100", false, 0xBA, "x", true},
+        // ...else plain ASCII: xterm's set has no solid block, dumb has no set.
+        GlyphCase{"xterm-256color", false, 0xDB, "#", false},
+        GlyphCase{"dumb", false, 0xC9, "+", false}, GlyphCase{"dumb", false, 0xCD, "-", false},
+        GlyphCase{"dumb", false, 0xBA, "|", false},
+        // ASCII is itself everywhere.
+        GlyphCase{"dumb", false, 'y', "y", false}));
+
+TEST(ProfileTest, TakesColoursCursorAndAutoMarginsFromTheEntry) {
+    const auto xterm = profileFor(Terminfo::load("xterm-256color"), LocaleFacts::utf8Locale());
+    EXPECT_EQ(xterm.colors, 256);
+    EXPECT_EQ(xterm.cursorAddress.at(0), "\033[1;1H");
+    EXPECT_EQ(xterm.cursorAddress.at(24 * 80 + 79), "\033[25;80H");
+    EXPECT_EQ(xterm.foreground.at(12), "\033[94m");
+    EXPECT_EQ(xterm.background.at(4), "\033[44m");
+    EXPECT_FALSE(xterm.bottomRightScrolls);  // xenl: the last cell waits to wrap
+    EXPECT_EQ(xterm.takeOver, "\033[?1h\033=");
+    EXPECT_EQ(xterm.keypadLocal, "\033[?1l\033>");
+
+    const auto linuxConsole = profileFor(Terminfo::load("linux"), LocaleFacts::utf8Locale());
+    EXPECT_EQ(linuxConsole.colors, 8);
+    EXPECT_EQ(linuxConsole.foreground.at(12), "");  // bright colours come as bold
+
+    const auto vt100 = profileFor(Terminfo::load("vt100"), LocaleFacts::asciiOnly());
+    EXPECT_EQ(vt100.foreground.at(1), "");  // no colours at all
+    EXPECT_EQ(vt100.entryRows, 24);
+    EXPECT_EQ(vt100.entryColumns, 80);
+}
+
+TEST(KeyBindingsTest, ComeFromTheEntryByName) {
+    const auto bindings = console::keyBindingsFor(Terminfo::load("xterm-256color"));
+    const auto keyFor = [&bindings](const std::string& sequence) {
+        const auto it = std::find_if(bindings.begin(), bindings.end(),
+                                     [&](const auto& b) { return b.sequence == sequence; });
+        return it == bindings.end() ? std::string("(unbound)") : it->key;
+    };
+    EXPECT_EQ(keyFor("\033OP"), std::string("\0;", 2));         // F1
+    EXPECT_EQ(keyFor("\033[1;5D"), std::string("\0s", 2));      // Ctrl+Left
+    EXPECT_EQ(keyFor("\033[15;2~"), std::string("\0\x58", 2));  // Shift+F5
+    EXPECT_EQ(keyFor("\033"), "(unbound)");
+}
+
+}  // namespace
