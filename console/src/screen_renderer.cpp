@@ -105,7 +105,7 @@ void ScreenRenderer::paintCell(std::string& out, int row, int column, const Cell
         out += profile_.cursorAddress[indexOf(row, column)];
     }
     const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
-    setPen(out, cell, glyph.alternate);
+    setPen(out, cell, glyph);
     out += glyph.bytes;
     cursorRow_ = row;
     // At the terminal's last column the cursor waits to wrap; where it then
@@ -113,23 +113,31 @@ void ScreenRenderer::paintCell(std::string& out, int row, int column, const Cell
     cursorColumn_ = column < columns_ ? column + 1 : -1;
 }
 
-void ScreenRenderer::setPen(std::string& out, const Cell& cell, bool alternate) {
+void ScreenRenderer::setPen(std::string& out, const Cell& cell,
+                            const TerminalProfile::Glyph& glyph) {
     Pen wanted;
     wanted.known = true;
-    const int base = terminalColorOf(cell.foreground);
     const bool bright = cell.foreground >= 8;
-    if (profile_.colors >= 16) {
-        wanted.foreground = base + (bright ? 8 : 0);
+    if (profile_.colors > 0) {
+        const int base = terminalColorOf(cell.foreground);
+        if (profile_.colors >= 16) {
+            wanted.foreground = base + (bright ? 8 : 0);
+        } else {
+            wanted.foreground = base;
+            wanted.bold = bright;
+        }
+        wanted.background = terminalColorOf(glyph.solidBlock ? cell.foreground : cell.background);
     } else {
-        wanted.foreground = base;
-        wanted.bold = bright;
+        // No colours: what has a light background (the prompt bar, the
+        // frame's inside) stands out in reverse video, as a block does.
+        wanted.reverse = (glyph.solidBlock || cell.background == 7) && !profile_.reverse.empty();
+        wanted.bold = bright && !profile_.bold.empty();
     }
-    wanted.background = terminalColorOf(cell.background);
     wanted.blink = cell.blink && !profile_.blink.empty();
-    wanted.alternate = alternate;
+    wanted.alternate = glyph.alternate;
 
-    const bool mustReset =
-        !pen_.known || (pen_.bold && !wanted.bold) || (pen_.blink && !wanted.blink);
+    const bool mustReset = !pen_.known || (pen_.bold && !wanted.bold) ||
+                           (pen_.blink && !wanted.blink) || (pen_.reverse && !wanted.reverse);
     if (mustReset) {
         out += profile_.resetAttributes;
         pen_ = Pen{};
@@ -141,10 +149,13 @@ void ScreenRenderer::setPen(std::string& out, const Cell& cell, bool alternate) 
     if (wanted.blink && !pen_.blink) {
         out += profile_.blink;
     }
-    if (wanted.foreground != pen_.foreground) {
+    if (wanted.reverse && !pen_.reverse) {
+        out += profile_.reverse;
+    }
+    if (wanted.foreground >= 0 && wanted.foreground != pen_.foreground) {
         out += profile_.foreground[static_cast<std::size_t>(wanted.foreground)];
     }
-    if (wanted.background != pen_.background) {
+    if (wanted.background >= 0 && wanted.background != pen_.background) {
         out += profile_.background[static_cast<std::size_t>(wanted.background)];
     }
     if (wanted.alternate != pen_.alternate) {

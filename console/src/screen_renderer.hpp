@@ -38,12 +38,13 @@ private:
         int background = -1;
         bool bold = false;
         bool blink = false;
+        bool reverse = false;
         bool alternate = false;
         bool known = false;
     };
     void paint(const TextScreen& screen, const ScreenDamage* damage);
     void paintCell(std::string& out, int row, int column, const Cell& cell);
-    void setPen(std::string& out, const Cell& cell, bool alternate);
+    void setPen(std::string& out, const Cell& cell, const TerminalProfile::Glyph& glyph);
 
     TerminalProfile profile_;
     OutputSink& out_;

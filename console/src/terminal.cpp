@@ -45,11 +45,16 @@ std::optional<Terminal::Size> Terminal::size() const {
     return std::nullopt;
 }
 
+unsigned Terminal::outputSpeed() const {
+    return saved_->valid ? static_cast<unsigned>(cfgetospeed(&saved_->modes)) : 0U;
+}
+
 void Terminal::enterProgramMode() {
     if (saved_->valid) {
         termios raw = saved_->modes;
         raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP |
                                               BRKINT | PARMRK | INPCK);
+        raw.c_iflag |= IGNBRK;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
         raw.c_cflag |= CS8;
         raw.c_cc[VMIN] = 0;

@@ -37,7 +37,11 @@ public:
     // The window's size, when the tty knows it.
     std::optional<Size> size() const;
 
-    // Keys arrive raw, unechoed, with the signal keys as plain bytes.
+    // The line's output speed as a termios speed code (0 when unknown).
+    unsigned outputSpeed() const;
+
+    // Keys arrive raw, unechoed, with the signal keys as plain bytes; a
+    // BREAK is ignored rather than read as a NUL.
     void enterProgramMode();
     // Puts back the modes found at open.
     void restoreModes();

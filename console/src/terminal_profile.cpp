@@ -96,6 +96,8 @@ char asciiStandInOf(char32_t glyph) {
     }
 }
 
+constexpr char32_t fullBlock = 0x2588;
+
 std::string encodeInCurrentLocale(char32_t character) {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
@@ -144,36 +146,67 @@ LocaleFacts LocaleFacts::asciiOnly() {
             }};
 }
 
-TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale) {
+namespace {
+
+// The colour strings of an entry, by terminal colour number (ANSI order:
+// black, red, green, yellow, blue, magenta, cyan, white). Entries without
+// setaf/setab may have the older setf/setb, which count blue before red.
+std::string colorString(const Terminfo& entry, const char* ansi, const char* older, int color) {
+    const std::string ansiPattern = entry.string(ansi);
+    if (!ansiPattern.empty()) {
+        return Terminfo::expandPattern(ansiPattern, color);
+    }
+    const int swapped = (color & ~5) | ((color & 1) << 2) | ((color & 4) >> 2);
+    return Terminfo::expandPattern(entry.string(older), swapped);
+}
+
+}  // namespace
+
+TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, bool useColor) {
     TerminalProfile profile;
-    profile.colors = entry.number("colors").value_or(0);
+    // Every string goes out as the output routine would send it, padding
+    // included: nothing of the entry's own notation may reach the screen.
+    const auto send = [&entry](const std::string& capability, int affectedLines = 1) {
+        return entry.output(capability, affectedLines);
+    };
+    const auto sendCapability = [&](const char* name) { return send(entry.string(name)); };
+
+    const int colors = entry.number("colors").value_or(0);
+    const bool hasColorStrings =
+        (!entry.string("setaf").empty() || !entry.string("setf").empty()) &&
+        (!entry.string("setab").empty() || !entry.string("setb").empty());
+    profile.colors = useColor && hasColorStrings && colors >= 8 ? colors : 0;
     profile.cursorAddress.reserve(TextScreen::cellCount);
     const std::string cup = entry.string("cup");
     for (int row = 0; row < TextScreen::rows; ++row) {
         for (int column = 0; column < TextScreen::columns; ++column) {
-            profile.cursorAddress.push_back(Terminfo::expandPattern(cup, row, column));
+            profile.cursorAddress.push_back(send(Terminfo::expandPattern(cup, row, column)));
         }
     }
-    profile.resetAttributes = entry.string("sgr0");
-    profile.clearScreen = entry.string("clear");
-    const std::string setaf = entry.string("setaf");
-    const std::string setab = entry.string("setab");
+    profile.resetAttributes = sendCapability("sgr0");
+    profile.clearScreen = send(entry.string("clear"), TextScreen::rows);
     const int usable = profile.colors >= 16 ? 16 : (profile.colors >= 8 ? 8 : 0);
     for (int color = 0; color < usable; ++color) {
-        profile.foreground[static_cast<std::size_t>(color)] = Terminfo::expandPattern(setaf, color);
+        profile.foreground[static_cast<std::size_t>(color)] =
+            send(colorString(entry, "setaf", "setf", color));
     }
     for (int color = 0; color < 8 && usable > 0; ++color) {
-        profile.background[static_cast<std::size_t>(color)] = Terminfo::expandPattern(setab, color);
+        profile.background[static_cast<std::size_t>(color)] =
+            send(colorString(entry, "setab", "setb", color));
     }
-    profile.bold = entry.string("bold");
-    profile.blink = entry.string("blink");
-    profile.hideCursor = entry.string("civis");
-    profile.showCursor = entry.string("cnorm");
-    profile.enterAlternateCharset = entry.string("smacs");
-    profile.exitAlternateCharset = entry.string("rmacs");
+    profile.bold = sendCapability("bold");
+    profile.blink = sendCapability("blink");
+    profile.reverse = sendCapability("rev");
+    if (profile.reverse.empty()) {
+        profile.reverse = sendCapability("smso");
+    }
+    profile.hideCursor = sendCapability("civis");
+    profile.showCursor = sendCapability("cnorm");
+    profile.enterAlternateCharset = sendCapability("smacs");
+    profile.exitAlternateCharset = sendCapability("rmacs");
     profile.bottomRightScrolls = entry.flag("am") && !entry.flag("xenl");
-    profile.takeOver = entry.string("smkx") + entry.string("enacs");
-    profile.keypadLocal = entry.string("rmkx");
+    profile.takeOver = sendCapability("smkx") + sendCapability("enacs");
+    profile.keypadLocal = sendCapability("rmkx");
     const int lines = entry.number("lines").value_or(0);
     const int columns = entry.number("cols").value_or(0);
     profile.entryRows = lines > 0 ? lines : TextScreen::rows;
@@ -207,6 +240,10 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale) {
         if (alternate != 0) {
             glyph.bytes = std::string(1, alternate);
             glyph.alternate = true;
+        } else if (character == fullBlock) {
+            // A space in the block's colour looks the same.
+            glyph.bytes = " ";
+            glyph.solidBlock = true;
         } else {
             glyph.bytes = std::string(1, asciiStandInOf(character));
         }

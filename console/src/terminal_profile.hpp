@@ -27,6 +27,7 @@ struct LocaleFacts {
 // What the renderer needs to know of a terminal, already expanded from its
 // terminfo entry so that painting needs no look-ups.
 struct TerminalProfile {
+    // 0: no colours; 8: bright foregrounds as bold; 16 or more: all 16.
     int colors = 8;
     // cursorAddress[(row - 1) * 80 + (column - 1)] moves to that cell.
     std::vector<std::string> cursorAddress;
@@ -36,6 +37,7 @@ struct TerminalProfile {
     std::array<std::string, 8> background;
     std::string bold;
     std::string blink;
+    std::string reverse;  // rev, or standout where the entry has no rev
     std::string hideCursor;
     std::string showCursor;
     std::string enterAlternateCharset;  // smacs
@@ -52,17 +54,22 @@ struct TerminalProfile {
     // Set when writing the terminal's last cell could scroll it.
     bool bottomRightScrolls = false;
     // How each code page 437 byte is sent; alternate marks a glyph from the
-    // terminal's line-drawing set.
+    // terminal's line-drawing set, solidBlock a full block sent as a space
+    // in the block's colour (where the terminal cannot show the block).
     struct Glyph {
         std::string bytes;
         bool alternate = false;
+        bool solidBlock = false;
     };
     std::array<Glyph, 256> glyphs;
 };
 
 // The profile of the terminal `entry` describes, in a locale with `locale`'s
 // encoding. The glyphs come as the locale's characters where it has them,
-// else from the terminal's line-drawing set, else as plain ASCII.
-TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale);
+// else from the terminal's line-drawing set, else as plain ASCII. Without
+// useColor (the user asked for no colour) or where the entry has no
+// colours, the profile has none (colors 0): the renderer then paints in
+// reverse video and bold.
+TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, bool useColor = true);
 
 }  // namespace console

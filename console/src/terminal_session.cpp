@@ -37,15 +37,23 @@ Terminfo describedTerminal() {
     }
 }
 
+// The no-color convention: NO_COLOR set to anything but the empty string.
+bool colorWanted() {
+    const char* noColor = std::getenv("NO_COLOR");
+    return noColor == nullptr || *noColor == '\0';
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession()
     : terminal_(Terminal::open()),
       inputIsConsole_(isatty(STDIN_FILENO) != 0),
       outputIsConsole_(isatty(STDOUT_FILENO) != 0) {
-    const Terminfo entry = describedTerminal();
+    Terminfo entry = describedTerminal();
+    entry.setOutputSpeed(terminal_->outputSpeed());
     const LocaleFacts locale = LocaleFacts::current();
-    renderer_ = std::make_unique<ScreenRenderer>(profileFor(entry, locale), *terminal_);
+    renderer_ = std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()),
+                                                 *terminal_);
     const int wake = signals::wakeDescriptor();
     if (inputIsConsole_) {
         keyboard_ = std::make_unique<TerminalKeyboard>(

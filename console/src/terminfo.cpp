@@ -8,6 +8,8 @@
 
 // The terminfo layer of ncurses only; the curses screen layer is not used.
 #include <term.h>
+// Declares ospeed, the line speed tputs pads for.
+#include <termcap.h>
 // term.h names every capability as a macro; this code uses the look-up
 // functions instead.
 #undef columns
@@ -34,6 +36,14 @@ TERMINAL* setUp(const char* name, int descriptor, const std::string& shownName) 
                                   "' is not in the terminfo database");
     }
     return cur_term;
+}
+
+// tputs hands its bytes to a plain function, one at a time.
+std::string* tputsOutput = nullptr;
+
+extern "C" int appendToOutput(int byte) {
+    tputsOutput->push_back(static_cast<char>(byte));
+    return byte;
 }
 
 }  // namespace
@@ -114,6 +124,19 @@ std::string Terminfo::expandPattern(const std::string& pattern, int first, int s
     }
     const char* result = tiparm(pattern.c_str(), first, second);
     return result == nullptr ? std::string{} : std::string{result};
+}
+
+std::string Terminfo::output(const std::string& capability, int affectedLines) const {
+    std::string bytes;
+    if (capability.empty()) {
+        return bytes;
+    }
+    select();
+    ospeed = static_cast<short>(outputSpeed_);
+    tputsOutput = &bytes;
+    tputs(capability.c_str(), affectedLines, appendToOutput);
+    tputsOutput = nullptr;
+    return bytes;
 }
 
 }  // namespace console

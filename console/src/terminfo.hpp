@@ -43,6 +43,16 @@ public:
     // many parameters reads the capability once.
     static std::string expandPattern(const std::string& pattern, int first, int second = 0);
 
+    // The bytes to send for a capability string (expanded where it takes
+    // parameters): its padding ("$<5>") turned into the pad characters the
+    // line speed asks for, or dropped where the terminal needs none, as the
+    // library's output routine (tputs) does. affectedLines scales padding
+    // given per line.
+    std::string output(const std::string& capability, int affectedLines = 1) const;
+    // The speed of the line padding is worked out for (a termios speed
+    // code, as cfgetospeed gives); 0, the default, asks for no padding.
+    void setOutputSpeed(unsigned speed) { outputSpeed_ = speed; }
+
 private:
     struct Entry;
     Terminfo(std::string name, std::unique_ptr<Entry> entry);
@@ -50,6 +60,7 @@ private:
 
     std::string name_;
     std::unique_ptr<Entry> entry_;
+    unsigned outputSpeed_ = 0;
 };
 
 }  // namespace console

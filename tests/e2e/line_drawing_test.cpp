@@ -46,7 +46,7 @@ constexpr std::array<LineDrawingForm, 14> lineDrawingForms{{
     {U'═', 'q', '-'},
     {U'║', 'x', '|'},
     {U'┼', 'n', '+'},
-    {U'█', '0', '#'},
+    {U'█', '0', ' '},  // (where there is no block: a space in its colour)
 }};
 
 // What the emulator shows for a byte written while its VT100 line-drawing
@@ -98,6 +98,11 @@ struct AlternateSet {
           enter(terminfoString(terminalType, "smacs")),
           exit(terminfoString(terminalType, "rmacs")) {}
 
+    bool showsBlockAsSpace(std::uint8_t glyph) const {
+        return console::cp437ToUnicode(glyph) == U'█' &&
+               (enter.empty() || alternateByteOf(acsc, '0') == 0);
+    }
+
     char32_t shownFor(char32_t glyph) const {
         const auto form =
             std::find_if(lineDrawingForms.begin(), lineDrawingForms.end(),
@@ -118,6 +123,13 @@ std::unique_ptr<console::TextScreen> asShownOn(const console::TextScreen& model,
     for (int row = 1; row <= console::TextScreen::rows; ++row) {
         for (int column = 1; column <= console::TextScreen::columns; ++column) {
             const console::Cell& cell = model.cell(row, column);
+            shown->moveCursor(row, column);
+            if (set.showsBlockAsSpace(cell.glyph)) {
+                // A space in the block's colour looks the same.
+                shown->setColors(cell.foreground, cell.foreground % 8);
+                shown->print(" ");
+                continue;
+            }
             const char32_t glyph = set.shownFor(console::cp437ToUnicode(cell.glyph));
             const auto byte = console::unicodeToCp437(glyph);
             if (!byte) {
@@ -125,7 +137,6 @@ std::unique_ptr<console::TextScreen> asShownOn(const console::TextScreen& model,
                               << static_cast<unsigned>(glyph);
                 continue;
             }
-            shown->moveCursor(row, column);
             shown->setColors(cell.foreground, cell.background);
             shown->print(std::string(1, static_cast<char>(*byte)));
         }

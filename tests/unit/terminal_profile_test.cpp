@@ -77,8 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Without it: the terminal's line-drawing set where its acsc has the glyph...
         GlyphCase{"xterm-256color", false, 0xC9, "l", true},
         GlyphCase{"linux", false, 0xDB, "0", true}, GlyphCase{"vt100", false, 0xBA, "x", true},
-        // ...else plain ASCII: xterm's set has no solid block, dumb has no set.
-        GlyphCase{"xterm-256color", false, 0xDB, "#", false},
+        // ...else plain ASCII, and a block with no form of its own is a
+        // space (painted in the block's colour): xterm's set has no block.
+        GlyphCase{"xterm-256color", false, 0xDB, " ", false},
         GlyphCase{"dumb", false, 0xC9, "+", false}, GlyphCase{"dumb", false, 0xCD, "-", false},
         GlyphCase{"dumb", false, 0xBA, "|", false},
         // ASCII is itself everywhere.
