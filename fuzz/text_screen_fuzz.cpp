@@ -359,6 +359,9 @@ private:
         }
         REQUIRE(!terminal_.cursorShown(),
                 "the terminal's cursor is shown while the program paints");
+        if (renderer_.tooSmall()) {
+            return;  // it shows the notice of the size it needs instead
+        }
         const Snapshot& now = after();
         for (int row = 1; row <= terminal_.rows(); ++row) {
             for (int column = 1; column <= terminal_.columns(); ++column) {

@@ -30,6 +30,13 @@ public:
         }
     }
     void clear() { rows_.fill(none); }
+    // Adds what `other` covers.
+    void merge(const ScreenDamage& other) {
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            rows_[i].first = std::min(rows_[i].first, other.rows_[i].first);
+            rows_[i].last = std::max(rows_[i].last, other.rows_[i].last);
+        }
+    }
 
 private:
     static constexpr Span none{TextScreen::columns + 1, 0};

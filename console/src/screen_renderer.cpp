@@ -1,6 +1,7 @@
 #include "screen_renderer.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 namespace console {
@@ -30,6 +31,7 @@ void ScreenRenderer::resize(int rows, int columns) {
     rows_ = std::max(0, rows);
     columns_ = std::max(0, columns);
     outsideBlank_ = false;
+    noticeShown_ = false;
     compareAll_ = true;
 }
 
@@ -52,12 +54,80 @@ void ScreenRenderer::screenChanged(const TextScreen& screen, const ScreenDamage&
     paint(screen, &damage);
 }
 
+void ScreenRenderer::finish(const TextScreen& screen, const ScreenDamage& pending) {
+    const auto& cells = screen.cells();
+    const bool blank = std::all_of(cells.begin(), cells.end(), [](const Cell& cell) {
+        return cell.glyph == ' ' && cell.background == 0 && !cell.blink;
+    });
+    if (!blank) {
+        paint(screen, &pending);
+        return;
+    }
+    buffer_.clear();
+    clearInDefaultColors();
+    out_.write(buffer_);
+}
+
+void ScreenRenderer::clearInDefaultColors() {
+    buffer_ += profile_.resetAttributes;
+    buffer_ += profile_.clearScreen;
+    known_.fill(false);
+    compareAll_ = true;
+    pen_ = Pen{};
+    pen_.known = true;  // the terminal's own colours, no attributes
+    cursorRow_ = -1;
+    cursorColumn_ = -1;
+}
+
+// The size the program needs and the size the window has, word by word
+// in lines that fit the window.
+void ScreenRenderer::showSizeNotice() {
+    const std::string notice = "lotto639 needs a window of at least " +
+                               std::to_string(neededColumns) + "x" + std::to_string(neededRows) +
+                               "; this one is " + std::to_string(columns_) + "x" +
+                               std::to_string(rows_) + ".";
+    clearInDefaultColors();
+    noticeShown_ = true;
+    if (columns_ < 2 || rows_ < 1) {
+        return;  // no room for a word
+    }
+    // One column short of the edge, so that no line makes the terminal wrap
+    // or scroll.
+    const auto width = static_cast<std::size_t>(columns_ - 1);
+    std::size_t at = 0;
+    for (int row = 1; row <= std::min(rows_, TextScreen::rows) && at < notice.size(); ++row) {
+        std::size_t end = std::min(notice.size(), at + width);
+        if (end < notice.size()) {
+            const std::size_t space = notice.rfind(' ', end);
+            if (space != std::string::npos && space > at) {
+                end = space;
+            }
+        }
+        buffer_ += profile_.cursorAddress[indexOf(row, 1)];
+        buffer_.append(notice, at, end - at);
+        at = end;
+        while (at < notice.size() && notice[at] == ' ') {
+            ++at;
+        }
+    }
+    cursorRow_ = -1;
+}
+
 // damage: the cells the operation wrote; without it every cell is compared.
 void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage) {
     buffer_.clear();
     if (!cursorHidden_) {
         buffer_ += profile_.hideCursor;
         cursorHidden_ = true;
+    }
+    if (tooSmall()) {
+        if (!noticeShown_) {
+            showSizeNotice();
+        }
+        if (!buffer_.empty()) {
+            out_.write(buffer_);
+        }
+        return;
     }
     const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
     if (clearFirst_ || (largerThanGrid && !outsideBlank_)) {

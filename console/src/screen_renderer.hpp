@@ -11,7 +11,8 @@
 namespace console {
 
 // Shows a TextScreen on a terminal. It remembers what the terminal shows and
-// after every operation sends only the cells that changed.
+// sends only the cells that changed. A terminal smaller than the program
+// needs (80x24: row 25 stays empty) shows a notice instead, until it grows.
 class ScreenRenderer : public ScreenObserver {
 public:
     ScreenRenderer(TerminalProfile profile, OutputSink& out);
@@ -25,6 +26,15 @@ public:
     // Blanks the whole terminal and sends every cell again (after a resize,
     // or when someone else has used the terminal).
     void repaint(const TextScreen& screen);
+
+    // The last paint of a run: what `pending` covers, except that a screen
+    // left all blank is cleared in the terminal's own colours, so that
+    // nothing of the program's black stays behind on a light theme.
+    void finish(const TextScreen& screen, const ScreenDamage& pending);
+
+    static constexpr int neededRows = TextScreen::windowBottom;
+    static constexpr int neededColumns = TextScreen::columns;
+    bool tooSmall() const { return rows_ < neededRows || columns_ < neededColumns; }
 
     // The bytes that end the run's painting: attributes reset and the cursor
     // shown where the screen's cursor stands.
@@ -43,6 +53,8 @@ private:
         bool known = false;
     };
     void paint(const TextScreen& screen, const ScreenDamage* damage);
+    void clearInDefaultColors();
+    void showSizeNotice();
     void paintCell(std::string& out, int row, int column, const Cell& cell);
     void setPen(std::string& out, const Cell& cell, const TerminalProfile::Glyph& glyph);
 
@@ -59,6 +71,7 @@ private:
     // Whether the part of a larger terminal outside the grid is blank.
     bool outsideBlank_ = false;
     bool clearFirst_ = false;
+    bool noticeShown_ = false;
     // Whether the next paint must look at every cell, not only the ones the
     // operation wrote: nothing is known of what the terminal shows.
     bool compareAll_ = true;

@@ -52,8 +52,9 @@ TerminalSession::TerminalSession()
     Terminfo entry = describedTerminal();
     entry.setOutputSpeed(terminal_->outputSpeed());
     const LocaleFacts locale = LocaleFacts::current();
-    renderer_ = std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()),
-                                                 *terminal_);
+    renderer_ =
+        std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()), *terminal_);
+    painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
     if (inputIsConsole_) {
         keyboard_ = std::make_unique<TerminalKeyboard>(
@@ -73,7 +74,7 @@ TerminalSession::~TerminalSession() {
 void TerminalSession::takeOver() {
     signals::install();
     enterProgramMode();
-    screen_.setObserver(renderer_.get());
+    screen_.setObserver(painter_.get());
     takenOver_ = true;
 }
 
@@ -83,8 +84,13 @@ void TerminalSession::handBack() {
     }
     takenOver_ = false;
     screen_.setObserver(nullptr);
+    painter_->finish(screen_);
     leaveProgramMode();
     signals::uninstall();
+}
+
+void TerminalSession::show() {
+    painter_->flush(screen_);
 }
 
 void TerminalSession::enterProgramMode() {
@@ -127,6 +133,7 @@ void TerminalSession::throwIfGone() {
 
 void TerminalSession::suspend() {
     // Give the shell its terminal back while stopped.
+    show();
     leaveProgramMode();
     signals::stopForJobControl();
     resume();
@@ -144,10 +151,12 @@ void TerminalSession::resize() {
         Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
     renderer_->resize(size.rows, size.columns);
     renderer_->repaint(screen_);
+    painter_->forget();
 }
 
 KeyText TerminalSession::pollKey() {
     serviceSignals();
+    show();
     KeyText key = keyboard_->pollKey();
     throwIfGone();
     // Redirected input blocks until a byte or a signal comes: a signal that
@@ -158,6 +167,7 @@ KeyText TerminalSession::pollKey() {
 
 void TerminalSession::awaitInput(std::chrono::milliseconds limit) {
     serviceSignals();
+    show();
     keyboard_->awaitInput(limit);
 }
 
@@ -173,6 +183,7 @@ void TerminalSession::writePlain(std::string_view text) {
 }
 
 void TerminalSession::pause() {
+    show();
     std::this_thread::sleep_for(failurePause);
 }
 
@@ -182,6 +193,7 @@ void TerminalSession::discardWaitingKeys() {
 
 // Only called when input is the terminal.
 void TerminalSession::waitForKey() {
+    show();
     for (;;) {
         keyboard_->awaitInput(std::chrono::milliseconds{1000});
         serviceSignals();

@@ -5,6 +5,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
+#include "deferred_paint.hpp"
 #include "failure_report.hpp"
 #include "screen_renderer.hpp"
 #include "terminal.hpp"
@@ -16,11 +17,13 @@ namespace console {
 // terminal or redirected standard input), the signals, and the way back to
 // the terminal's own state.
 //
-// Output: program -> TextScreen (the model) -> ScreenRenderer -> Terminal.
+// Output: program -> TextScreen (the model) -> DeferredPaint -> ScreenRenderer
+//         -> Terminal.
 // Input:  Terminal -> KeyDecoder (in TerminalKeyboard) -> program.
 // The session joins the two: it attaches the renderer to the screen and
-// gives the program this keyboard, which looks after the signals and the
-// terminal's health between polls.
+// gives the program this keyboard, which shows the model on the terminal
+// before every wait and looks after the signals and the terminal's health
+// between polls.
 class TerminalSession : public Keyboard, public FailureConsole {
 public:
     // Opens the terminal and reads its description; the terminal is not
@@ -53,6 +56,7 @@ public:
 private:
     void serviceSignals();
     void throwIfGone();
+    void show();
     void enterProgramMode();
     void leaveProgramMode();
     void suspend();
@@ -61,6 +65,7 @@ private:
 
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<ScreenRenderer> renderer_;
+    std::unique_ptr<DeferredPaint> painter_;
     TextScreen screen_;
     bool inputIsConsole_;
     bool outputIsConsole_;

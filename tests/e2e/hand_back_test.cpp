@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(HandBack, AnswerEnd,
                          });
 
 // A Ctrl+C typed before cycle 1 is on the screen waits for the answer wait:
-// the cycle is painted whole, the prompt turns once at the first poll,
-// which takes the Ctrl+C, and the run ends as for "N". The terminal's output
+// the cycle is painted whole and shown at the first wait, the first poll
+// takes the Ctrl+C, and the run ends as for "N". The prompt's turn made in
+// that pass is never waited on, so the terminal is not sent it. The terminal's output
 // is held until the key has been typed, so the program is then at the start
 // of its painting whatever the machine's speed.
 TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
@@ -83,30 +84,18 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
     EXPECT_TRUE(gridCleared()(session.screen()));
 
-    // What the screen showed on the way: every prompt it showed in full,
-    // and whether cycle 1 stood complete beside each.
+    // What the screen showed on the way: cycle 1 complete, and never a
+    // prompt.
     LottoModel model(frozenReading);
     const auto cycleOne = matchesModel(model.nextCycle(), inPromptArea);
-    std::vector<std::string> promptsShown;
-    bool cycleCompleteWithPrompt = true;
+    bool cycleOneShown = false;
+    bool promptShownOnTheWay = false;
     replayOutput(session.output(), 25, 80, [&](const TerminalScreen& screen) {
-        if (!promptTurning()(screen)) {
-            return;
-        }
-        const std::string shown = promptShown(screen);
-        if (!promptsShown.empty() && promptsShown.back() == shown) {
-            return;
-        }
-        promptsShown.push_back(shown);
-        if (!cycleOne(screen)) {
-            cycleCompleteWithPrompt = false;
-            ADD_FAILURE() << cycleOne(screen).message();
-        }
+        cycleOneShown = cycleOneShown || cycleOne(screen);
+        promptShownOnTheWay = promptShownOnTheWay || promptTurning()(screen);
     });
-    const std::string prompt = picker::promptText;
-    const std::string turnedOnce = prompt.substr(1) + prompt.front();
-    EXPECT_EQ(promptsShown, std::vector<std::string>{turnedOnce});
-    EXPECT_TRUE(cycleCompleteWithPrompt);
+    EXPECT_TRUE(cycleOneShown);
+    EXPECT_FALSE(promptShownOnTheWay);
 }
 
 class SignalEnd : public ::testing::TestWithParam<int> {};

@@ -43,19 +43,20 @@ std::optional<long> peakResidentKilobytes(pid_t pid) {
     return std::nullopt;
 }
 
-// Counts the cycles in what the program wrote: every cycle paints the
-// heading anew after its clear. Reads each byte once, however often asked.
+// Counts the cycles in what the program wrote: the frame changes colour
+// every cycle, so its top-left corner, which nothing else shows, is sent
+// once a cycle. Reads each byte once, however often asked.
 class CycleCounter {
 public:
     int count(const std::string& output) {
-        const std::string heading = picker::headingText;
-        for (auto at = output.find(heading, scanned_); at != std::string::npos;
-             at = output.find(heading, at + heading.size())) {
+        const std::string corner = "\u2554";
+        for (auto at = output.find(corner, scanned_); at != std::string::npos;
+             at = output.find(corner, at + corner.size())) {
             ++count_;
-            scanned_ = at + heading.size();
+            scanned_ = at + corner.size();
         }
-        // A heading cut short at the end may still be completed.
-        scanned_ = std::max(scanned_, output.size() - std::min(output.size(), heading.size() - 1));
+        // A corner cut short at the end may still be completed.
+        scanned_ = std::max(scanned_, output.size() - std::min(output.size(), corner.size() - 1));
         return count_;
     }
 

@@ -1,6 +1,7 @@
 // Changes of the terminal's size while the prompt turns: the program blanks
-// the terminal and repaints what fits from its own screen, drawing nothing
-// beyond the terminal's edges.
+// the terminal and repaints its own screen, drawing nothing beyond the
+// terminal's edges; a window smaller than 80x24 shows a notice of the size
+// it needs instead, until it grows again.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -25,17 +26,16 @@ std::string describe(Size size) {
 }
 
 bool showsPrompt(Size size) {
-    return size.rows >= promptRow && size.columns >= promptLastColumn;
+    return size.rows >= 24 && size.columns >= 80;
 }
 
-// The part of the model's screen that fits, the prompt turning if it fits,
-// and nothing beyond the grid.
+// The model's screen, the prompt turning and nothing beyond the grid; or,
+// on a window too small for it, the notice.
 ScreenCondition modelShownOn(const console::TextScreen& model, Size size) {
-    std::vector<ScreenCondition> conditions{matchesModel(model, inPromptArea), blankOutsideGrid()};
-    if (showsPrompt(size)) {
-        conditions.push_back(promptTurning());
+    if (!showsPrompt(size)) {
+        return sizeNoticeShown(size.rows, size.columns);
     }
-    return allOf(std::move(conditions));
+    return allOf({matchesModel(model, inPromptArea), blankOutsideGrid(), promptTurning()});
 }
 
 // What the program wrote after it learnt of a new size: it blanked the

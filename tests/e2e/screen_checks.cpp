@@ -137,8 +137,9 @@ ScreenCondition gridCleared() {
         for (int row = 1; row <= visibleRows(screen); ++row) {
             for (int column = 1; column <= visibleColumns(screen); ++column) {
                 const auto cell = screen.cell(row, column);
-                if (cell.glyph != U' ' || cell.foreground != 7 || cell.background != 0) {
-                    mismatches.add(row, column, cell, "' ' 7 on 0");
+                // -1: the terminal's own colour.
+                if (cell.glyph != U' ' || cell.foreground != -1 || cell.background != -1) {
+                    mismatches.add(row, column, cell, "' ' in the terminal's own colours");
                 }
             }
         }
@@ -181,6 +182,33 @@ ScreenCondition textAt(int row, int column, const std::string& text, int foregro
         }
         return mismatches.result("\"" + text + "\" at " + std::to_string(row) + "," +
                                  std::to_string(column));
+    };
+}
+
+ScreenCondition sizeNoticeShown(int rows, int columns) {
+    const std::string wanted = "lotto639 needs a window of at least 80x24; this one is " +
+                               std::to_string(columns) + "x" + std::to_string(rows) + ".";
+    return [wanted](const TerminalScreen& screen) -> ::testing::AssertionResult {
+        // The notice is broken into lines between words: read it back as one.
+        std::string text;
+        for (int row = 1; row <= screen.rows(); ++row) {
+            for (int column = 1; column <= screen.columns(); ++column) {
+                const char32_t glyph = screen.cell(row, column).glyph;
+                const char byte = glyph < 0x80 ? static_cast<char>(glyph) : '?';
+                if (byte != ' ' || (!text.empty() && text.back() != ' ')) {
+                    text += byte;
+                }
+            }
+            if (!text.empty() && text.back() != ' ') {
+                text += ' ';
+            }
+        }
+        if (text.find(wanted) != std::string::npos) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+               << "the notice \"" << wanted << "\" is not shown; the screen reads \"" << text
+               << "\"";
     };
 }
 

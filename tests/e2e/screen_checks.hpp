@@ -35,9 +35,11 @@ std::string promptShown(const TerminalScreen& screen);
 // A cycle painted as the model painted it, with the prompt turning.
 ScreenCondition cycleShown(const console::TextScreen& model);
 
-// Every cell of the grid (of the part the terminal shows) is a space in
-// light grey on black.
+// Every cell of the grid (of the part the terminal shows) is a space in the
+// terminal's own colours, as the program leaves it at its end.
 ScreenCondition gridCleared();
+// The notice a window too small for the program shows, with its size.
+ScreenCondition sizeNoticeShown(int rows, int columns);
 // Every cell beyond the grid's 80 columns and 25 rows is a space.
 ScreenCondition blankOutsideGrid();
 

@@ -31,11 +31,17 @@ TEST(TerminalSize, LargerTerminalShowsTheGridTopLeft) {
     EXPECT_TRUE(blankOutsideGrid()(session.screen()));
 }
 
-// The part of the grid that fits is shown; the run goes on and ends as usual.
-TEST(TerminalSize, SmallerTerminalStillRunsAndEnds) {
+// A window too small for the screen says so, and keys still answer: "y"
+// starts a new cycle, shown whole once the window is large enough, and any
+// other key ends the run as usual.
+TEST(TerminalSize, SmallerTerminalShowsTheSizeItNeedsAndKeepsAnswering) {
     PtySession session(sized(20, 60));
-    ASSERT_TRUE(session.waitFor(allOf({textAt(7, 21, "╔╡ *** LOTTO 6/39 *** ╞═", 9, 7),
-                                       textAt(5, 24, picker::headingText, 15, 0)})));
+    ASSERT_TRUE(session.waitFor(sizeNoticeShown(20, 60)));
+    session.send("y");
+    session.resize(24, 80);
+    ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), promptTurning()})));
+    session.resize(10, 30);
+    ASSERT_TRUE(session.waitFor(sizeNoticeShown(10, 30)));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
     EXPECT_TRUE(gridCleared()(session.screen()));

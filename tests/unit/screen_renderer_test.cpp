@@ -114,14 +114,21 @@ TEST(ScreenRendererTest, EightColourTerminalResetsToLeaveBold) {
     EXPECT_EQ(r.sink.take(), "<1,1><B><f1>a<2,1><0><f1><b0>b");
 }
 
-TEST(ScreenRendererTest, DrawsOnlyWhatTheTerminalHasRoomFor) {
+TEST(ScreenRendererTest, SmallTerminalShowsTheSizeItNeedsUntilItGrows) {
     Rendered r;
-    r.renderer.resize(20, 60);
+    r.renderer.resize(5, 30);
     r.screen.clearScreen();
-    const std::string sent = r.sink.take();
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), ' '), 20 * 60);
-    EXPECT_EQ(sent.find("<21,"), std::string::npos);
-    EXPECT_EQ(sent.find(",61>"), std::string::npos);
+    EXPECT_EQ(r.sink.take(),
+              "<hide><0><clear><1,1>lotto639 needs a window of at<2,1>least 80x24; this one is"
+              "<3,1>30x5.");
+    r.screen.printLine("x");
+    EXPECT_EQ(r.sink.take(), "");  // the notice stays
+    r.renderer.resize(24, 80);
+    r.renderer.repaint(r.screen);
+    const std::string repainted = r.sink.take();
+    EXPECT_EQ(repainted.rfind("<hide><0><clear><1,1><0><f7><b0>x", 0), 0u)
+        << repainted.substr(0, 40);
+    EXPECT_EQ(repainted.find("<25,"), std::string::npos);  // row 25 does not fit
 }
 
 TEST(ScreenRendererTest, LargerTerminalIsBlankedOnceOutsideTheGrid) {
