@@ -154,10 +154,10 @@ namespace {
 std::string colorString(const Terminfo& entry, const char* ansi, const char* older, int color) {
     const std::string ansiPattern = entry.string(ansi);
     if (!ansiPattern.empty()) {
-        return Terminfo::expandPattern(ansiPattern, color);
+        return entry.outputWith(ansiPattern, color);
     }
     const int swapped = (color & ~5) | ((color & 1) << 2) | ((color & 4) >> 2);
-    return Terminfo::expandPattern(entry.string(older), swapped);
+    return entry.outputWith(entry.string(older), swapped);
 }
 
 }  // namespace
@@ -180,7 +180,7 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     const std::string cup = entry.string("cup");
     for (int row = 0; row < TextScreen::rows; ++row) {
         for (int column = 0; column < TextScreen::columns; ++column) {
-            profile.cursorAddress.push_back(send(Terminfo::expandPattern(cup, row, column)));
+            profile.cursorAddress.push_back(entry.outputWith(cup, row, column));
         }
     }
     profile.resetAttributes = sendCapability("sgr0");
@@ -188,11 +188,11 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     const int usable = profile.colors >= 16 ? 16 : (profile.colors >= 8 ? 8 : 0);
     for (int color = 0; color < usable; ++color) {
         profile.foreground[static_cast<std::size_t>(color)] =
-            send(colorString(entry, "setaf", "setf", color));
+            colorString(entry, "setaf", "setf", color);
     }
     for (int color = 0; color < 8 && usable > 0; ++color) {
         profile.background[static_cast<std::size_t>(color)] =
-            send(colorString(entry, "setab", "setb", color));
+            colorString(entry, "setab", "setb", color);
     }
     profile.bold = sendCapability("bold");
     profile.blink = sendCapability("blink");

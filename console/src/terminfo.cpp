@@ -139,4 +139,25 @@ std::string Terminfo::output(const std::string& capability, int affectedLines) c
     return bytes;
 }
 
+std::string Terminfo::outputWith(const std::string& pattern, int first, int second,
+                                 int affectedLines) const {
+    if (pattern.find("%c") == std::string::npos) {
+        return output(expandPattern(pattern, first, second), affectedLines);
+    }
+    // The padding marks ($<...>) are plain text in the pattern: expand the
+    // rest, then pad after it.
+    std::string bare;
+    std::string padding;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const std::size_t close = pattern.find('>', i);
+        if (pattern.compare(i, 2, "$<") == 0 && close != std::string::npos) {
+            padding.append(pattern, i, close + 1 - i);
+            i = close;
+        } else {
+            bare += pattern[i];
+        }
+    }
+    return expandPattern(bare, first, second) + output(padding, affectedLines);
+}
+
 }  // namespace console

@@ -49,6 +49,12 @@ public:
     // library's output routine (tputs) does. affectedLines scales padding
     // given per line.
     std::string output(const std::string& capability, int affectedLines = 1) const;
+    // A parameterised string expanded and made ready to send, as
+    // output(expandPattern(...)) but safe for strings that put their
+    // parameters in as raw bytes (%c): a parameter byte '$' must not be read
+    // as the start of padding.
+    std::string outputWith(const std::string& pattern, int first, int second = 0,
+                           int affectedLines = 1) const;
     // The speed of the line padding is worked out for (a termios speed
     // code, as cfgetospeed gives); 0, the default, asks for no padding.
     void setOutputSpeed(unsigned speed) { outputSpeed_ = speed; }
