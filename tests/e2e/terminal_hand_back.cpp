@@ -129,6 +129,9 @@ TerminalStrings terminalStringsFor(const std::string& terminalType) {
     check("IEXTEN", modes.c_lflag, IEXTEN);
     check("IXON", modes.c_iflag, IXON);
     check("ICRNL", modes.c_iflag, ICRNL);
+    if ((modes.c_iflag & IGNBRK) == 0) {
+        still << " read a BREAK (IGNBRK off)";
+    }
     if (still.str().empty()) {
         return ::testing::AssertionSuccess();
     }

@@ -44,7 +44,8 @@ TerminalStrings terminalStringsFor(const std::string& terminalType);
                                              const TerminalState& after);
 
 // The line settings the program runs with: bytes come as typed, one at a
-// time, with no echo, no signals from keys and no flow control.
+// time, with no echo, no signals from keys and no flow control, and a BREAK
+// is ignored rather than read as a NUL.
 ::testing::AssertionResult inProgramModes(const termios& modes);
 
 // Cooked modes as a user's shell leaves them, with a few settings of the

@@ -124,6 +124,7 @@ TerminalCell TerminalScreen::cell(int row, int column) const {
     cell.glyph = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
     cell.bold = raw.attrs.bold != 0;
     cell.blink = raw.attrs.blink != 0;
+    cell.reverse = raw.attrs.reverse != 0;
     cell.foreground = paletteColorOf(raw.fg, true, cell.bold);
     cell.background = paletteColorOf(raw.bg, false, false);
     if (raw.attrs.reverse != 0) {

@@ -25,6 +25,7 @@ struct TerminalCell {
     int background = defaultColor;
     bool bold = false;
     bool blink = false;
+    bool reverse = false;
 };
 
 // The PC palette number that a terminal colour index 0..15 shows (the
