@@ -115,7 +115,11 @@ int wakeDescriptor() {
 }
 
 Event take(int& signal) {
-    if (wakePipe[0] >= 0) {
+    // The pipe only needs emptying when a handler has written to it: an
+    // idle pass makes no system call here.
+    const bool anyPending =
+        terminateSignal != 0 || suspendPending != 0 || resumePending != 0 || resizePending != 0;
+    if (anyPending && wakePipe[0] >= 0) {
         drainWakePipe();
     }
     if (terminateSignal != 0) {

@@ -90,6 +90,20 @@ void Terminal::write(std::string_view bytes) {
     }
 }
 
+std::size_t Terminal::readReady(char* buffer, std::size_t size) {
+    if (gone_) {
+        return 0;
+    }
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got > 0) {
+        return static_cast<std::size_t>(got);
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        gone_ = true;  // readable but nothing came: the line hung up
+    }
+    return 0;
+}
+
 std::size_t Terminal::readAvailable(char* buffer, std::size_t size) {
     if (gone_) {
         return 0;
@@ -130,6 +144,7 @@ Terminal::Ready Terminal::wait(std::optional<std::chrono::milliseconds> timeout,
     }
     const int timeoutMs = timeout ? static_cast<int>(timeout->count()) : -1;
     const int result = ::poll(watched.data(), count, timeoutMs);
+    lineLookedAt_ = result >= 0;
     if (result <= 0) {
         ready.failed = result < 0 && errno != EINTR;
         return ready;
@@ -149,6 +164,10 @@ Terminal::Ready Terminal::wait(std::optional<std::chrono::milliseconds> timeout,
 
 void Terminal::checkAlive() {
     if (gone_) {
+        return;
+    }
+    if (lineLookedAt_) {
+        lineLookedAt_ = false;
         return;
     }
     pollfd ready{fd_, 0, 0};

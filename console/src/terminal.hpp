@@ -50,6 +50,8 @@ public:
 
     // What is there to read now, without waiting; 0 when nothing is.
     std::size_t readAvailable(char* buffer, std::size_t size);
+    // One read after a wait found the terminal readable: no look first.
+    std::size_t readReady(char* buffer, std::size_t size);
 
     // What a wait found ready: the terminal, and each of the other
     // descriptors by its place in the list (bit 0 for the first).
@@ -67,7 +69,8 @@ public:
     Ready wait(std::optional<std::chrono::milliseconds> timeout, std::span<const int> others,
                bool terminalInput = true);
 
-    // Looks whether the line has hung up, without reading.
+    // Looks whether the line has hung up, without reading (a wait since the
+    // last look has looked already).
     void checkAlive();
     // True once the terminal has gone away (hang-up, failed writes).
     bool gone() const { return gone_; }
@@ -77,6 +80,7 @@ private:
 
     int fd_;
     bool gone_ = false;
+    bool lineLookedAt_ = false;
     bool programMode_ = false;
     struct SavedModes;
     std::unique_ptr<SavedModes> saved_;

@@ -11,8 +11,18 @@ TerminalKeyboard::TerminalKeyboard(Terminal& terminal, KeyDecoder decoder, int w
 
 void TerminalKeyboard::readWaiting() {
     std::array<char, 256> bytes{};
+    // After a wait that saw input, read at once; after one that saw none,
+    // there is nothing to look for.
+    const std::optional<bool> seen = inputReady_;
+    inputReady_.reset();
+    if (seen == false) {
+        return;
+    }
+    bool first = seen.has_value();
     for (;;) {
-        const std::size_t got = terminal_.readAvailable(bytes.data(), bytes.size());
+        const std::size_t got = first ? terminal_.readReady(bytes.data(), bytes.size())
+                                      : terminal_.readAvailable(bytes.data(), bytes.size());
+        first = false;
         if (got == 0) {
             return;
         }
@@ -37,6 +47,7 @@ KeyText TerminalKeyboard::pollKey() {
 
 void TerminalKeyboard::discardWaiting() {
     ready_.reset();
+    inputReady_.reset();  // look afresh: keys may have come since the last wait
     readWaiting();
     while (decoder_.next(true)) {
     }
@@ -58,7 +69,8 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
         limit = std::clamp(left, std::chrono::milliseconds{0}, limit);
     }
     const int wake[] = {wakeDescriptor_};
-    terminal_.wait(limit, wake);
+    const Terminal::Ready ready = terminal_.wait(limit, wake);
+    inputReady_ = ready.terminal;
 }
 
 }  // namespace console

@@ -40,6 +40,9 @@ private:
     // A key press already taken from the decoder while waiting, for the
     // next poll.
     std::optional<KeyText> ready_;
+    // What the last wait found of the terminal's input, for the next poll;
+    // nothing when the poll must look for itself.
+    std::optional<bool> inputReady_;
     std::chrono::steady_clock::time_point lastInput_{};
 };
 
