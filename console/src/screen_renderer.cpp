@@ -13,6 +13,22 @@ std::size_t indexOf(int row, int column) {
            static_cast<std::size_t>(column - 1);
 }
 
+// The string for count or place n of a table, nullptr where there is none.
+const std::string* entryOf(const std::vector<std::string>& table, int n) {
+    if (n < 1 || static_cast<std::size_t>(n) >= table.size()) {
+        return nullptr;
+    }
+    const std::string& bytes = table[static_cast<std::size_t>(n)];
+    return bytes.empty() ? nullptr : &bytes;
+}
+
+// Cells that look the same on the terminal: a space shows no foreground.
+bool looksSame(const Cell& shown, const Cell& wanted) {
+    return shown.glyph == wanted.glyph && shown.background == wanted.background &&
+           shown.blink == wanted.blink &&
+           (wanted.glyph == ' ' || shown.foreground == wanted.foreground);
+}
+
 }  // namespace
 
 int terminalColorOf(int paletteColor) {
@@ -38,9 +54,7 @@ void ScreenRenderer::resize(int rows, int columns) {
 void ScreenRenderer::invalidate() {
     known_.fill(false);
     compareAll_ = true;
-    pen_ = Pen{};
-    cursorRow_ = -1;
-    cursorColumn_ = -1;
+    at_ = Position{};
     cursorHidden_ = false;
 }
 
@@ -73,10 +87,32 @@ void ScreenRenderer::clearInDefaultColors() {
     buffer_ += profile_.clearScreen;
     known_.fill(false);
     compareAll_ = true;
-    pen_ = Pen{};
-    pen_.known = true;  // the terminal's own colours, no attributes
-    cursorRow_ = -1;
-    cursorColumn_ = -1;
+    at_ = Position{};
+    at_.pen.known = true;  // the terminal's own colours, no attributes
+}
+
+// Nothing is known of what the terminal shows: blank it first. Where
+// erasing fills with the current background and the terminal is no larger
+// than the grid, it is blanked in the background most of the screen has, so
+// that the cells blank in it are already right.
+void ScreenRenderer::startFromNothing(const TextScreen& screen) {
+    outsideBlank_ = true;
+    const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
+    const Cell blank{' ', 7, 0, false};
+    const auto& cells = screen.cells();
+    const auto blanks = std::count_if(
+        cells.begin(), cells.end(), [&blank](const Cell& cell) { return looksSame(cell, blank); });
+    if (!profile_.eraseUsesBackground || largerThanGrid ||
+        blanks < static_cast<long>(cells.size()) / 4) {
+        clearInDefaultColors();
+        return;
+    }
+    at_ = Position{};
+    setPen(buffer_, penFor(blank, profile_.glyphs[' ']), at_);
+    buffer_ += profile_.clearScreen;
+    shown_.fill(blank);
+    known_.fill(true);
+    compareAll_ = true;
 }
 
 // The size the program needs and the size the window has, word by word
@@ -110,7 +146,7 @@ void ScreenRenderer::showSizeNotice() {
             ++at;
         }
     }
-    cursorRow_ = -1;
+    at_.row = -1;
 }
 
 // damage: the cells the operation wrote; without it every cell is compared.
@@ -130,14 +166,11 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
         return;
     }
     const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
-    if (clearFirst_ || (largerThanGrid && !outsideBlank_)) {
-        buffer_ += profile_.resetAttributes;
-        buffer_ += profile_.clearScreen;
-        known_.fill(false);
-        pen_ = Pen{};
-        cursorRow_ = -1;
+    if (clearFirst_ || (largerThanGrid && !outsideBlank_) ||
+        std::none_of(known_.begin(), known_.end(), [](bool known) { return known; })) {
+        startFromNothing(screen);
         clearFirst_ = false;
-        outsideBlank_ = true;
+        compareAll_ = true;
     }
     const int lastRow = std::min(rows_, TextScreen::rows);
     const int lastColumn = std::min(columns_, TextScreen::columns);
@@ -150,18 +183,8 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
             first = written.first;
             last = std::min(written.last, lastColumn);
         }
-        for (int column = first; column <= last; ++column) {
-            if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
-                continue;  // writing there would scroll the whole terminal
-            }
-            const std::size_t index = indexOf(row, column);
-            const Cell& cell = cells[index];
-            if (known_[index] && shown_[index] == cell) {
-                continue;
-            }
-            paintCell(buffer_, row, column, cell);
-            shown_[index] = cell;
-            known_[index] = true;
+        if (first <= last) {
+            paintRow(row, first, last, &cells[indexOf(row, 1)]);
         }
     }
     compareAll_ = false;
@@ -170,21 +193,228 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
     }
 }
 
-void ScreenRenderer::paintCell(std::string& out, int row, int column, const Cell& cell) {
-    if (row != cursorRow_ || column != cursorColumn_) {
-        out += profile_.cursorAddress[indexOf(row, column)];
+// Paints the changed cells of columns first..last of a row, plainly or,
+// where the row's text has moved one cell left (the turning prompt), by
+// deleting and inserting a character, whichever sends less.
+void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) {
+    Row shown{};
+    RowKnown known{};
+    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)), TextScreen::columns,
+                shown.begin());
+    std::copy_n(known_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)), TextScreen::columns,
+                known.begin());
+    const auto changed = [&](const Row& s, const RowKnown& k, int column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        return !k[i] || !looksSame(s[i], wanted[i]);
+    };
+    int from = first;
+    while (from <= last && !changed(shown, known, from)) {
+        ++from;
     }
-    const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
-    setPen(out, cell, glyph);
-    out += glyph.bytes;
-    cursorRow_ = row;
-    // At the terminal's last column the cursor waits to wrap; where it then
-    // stands differs between terminals, so it is taken as unknown.
-    cursorColumn_ = column < columns_ ? column + 1 : -1;
+    if (from > last) {
+        return;
+    }
+    int to = last;
+    while (!changed(shown, known, to)) {
+        --to;
+    }
+
+    Row plainShown = shown;
+    RowKnown plainKnown = known;
+    Position plainAt = at_;
+    std::string plain = paintChanges(row, from, to, wanted, plainShown, plainKnown, plainAt);
+
+    // Shifted: columns from..to-1 want what from+1..to show.
+    const bool canShift = entryOf(profile_.deleteCharacters, 1) != nullptr &&
+                          entryOf(profile_.insertCharacters, 1) != nullptr && to > from + 1;
+    bool shifted = canShift;
+    for (int column = from; shifted && column < to; ++column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        shifted = known[i + 1] && looksSame(shown[i + 1], wanted[i]);
+    }
+    if (shifted) {
+        Row shiftShown = shown;
+        RowKnown shiftKnown = known;
+        Position shiftAt = at_;
+        std::string viaShift = shiftRow(row, from, to, shiftShown, shiftKnown, shiftAt);
+        viaShift += paintChanges(row, from, to, wanted, shiftShown, shiftKnown, shiftAt);
+        if (viaShift.size() < plain.size()) {
+            plain = std::move(viaShift);
+            plainShown = shiftShown;
+            plainKnown = shiftKnown;
+            plainAt = shiftAt;
+        }
+    }
+    buffer_ += plain;
+    at_ = plainAt;
+    std::copy(plainShown.begin(), plainShown.end(),
+              shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)));
+    std::copy(plainKnown.begin(), plainKnown.end(),
+              known_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)));
 }
 
-void ScreenRenderer::setPen(std::string& out, const Cell& cell,
-                            const TerminalProfile::Glyph& glyph) {
+// Deletes the character at `from` and inserts a blank at `to`: columns
+// from..to-1 then show what from+1..to showed, and every column after `to`
+// is back where it was (the blank the delete pulled in at the far end is
+// pushed out again). The blank at `to` is left to be painted.
+std::string ScreenRenderer::shiftRow(int row, int from, int to, Row& shown, RowKnown& known,
+                                     Position& at) const {
+    std::string out;
+    moveTo(out, row, from, at);
+    out += *entryOf(profile_.deleteCharacters, 1);
+    moveTo(out, row, to, at);
+    out += *entryOf(profile_.insertCharacters, 1);
+    for (int column = from; column < to; ++column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        shown[i] = shown[i + 1];
+        known[i] = known[i + 1];
+    }
+    known[static_cast<std::size_t>(to - 1)] = false;
+    return out;
+}
+
+// The changed cells of columns from..to, left to right: over a stretch of
+// cells that are already right it writes them again where that is shorter
+// than moving, and a run of one glyph goes out as an erase or a repeat
+// where the entry has one and it is shorter.
+std::string ScreenRenderer::paintChanges(int row, int from, int to, const Cell* wanted, Row& shown,
+                                         RowKnown& known, Position& at) const {
+    std::string out;
+    const auto isChanged = [&](int column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
+            return false;  // writing there would scroll the whole terminal
+        }
+        return !known[i] || !looksSame(shown[i], wanted[i]);
+    };
+    const bool wholeRow = columns_ == TextScreen::columns;
+    int column = from;
+    while (column <= to) {
+        if (!isChanged(column)) {
+            ++column;
+            continue;
+        }
+        // Get there: by moving, or by writing the right cells between.
+        if (at.row == row && at.column > 0 && at.column < column) {
+            std::string through;
+            const Position throughAt = at;
+            bool possible = true;
+            for (int c = at.column; c < column && possible; ++c) {
+                const auto i = static_cast<std::size_t>(c - 1);
+                const TerminalProfile::Glyph& glyph = profile_.glyphs[wanted[i].glyph];
+                const Pen pen = penFor(wanted[i], glyph);
+                possible = known[i] && looksSame(shown[i], wanted[i]) && pen == throughAt.pen;
+                through += glyph.bytes;
+            }
+            std::string moved;
+            Position movedAt = at;
+            moveTo(moved, row, column, movedAt);
+            if (possible && through.size() < moved.size()) {
+                out += through;
+                at.column = column;
+            } else {
+                out += moved;
+                at = movedAt;
+            }
+        } else {
+            moveTo(out, row, column, at);
+        }
+        // The run of changed cells that want the same cell from here.
+        const Cell& cell = wanted[static_cast<std::size_t>(column - 1)];
+        int end = column;
+        while (end < to && isChanged(end + 1) && wanted[static_cast<std::size_t>(end)] == cell) {
+            ++end;
+        }
+        const int count = end - column + 1;
+        const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
+        setPen(out, penFor(cell, glyph), at);
+        const std::string* erase = entryOf(profile_.eraseCharacters, count);
+        // Erased cells take the background colour, not reverse video or blinking.
+        const bool blank = cell.glyph == ' ' && !glyph.solidBlock && !glyph.alternate &&
+                           !at.pen.reverse && !at.pen.blink && profile_.colors > 0;
+        const bool toRowEnd = wholeRow && end == TextScreen::columns &&
+                              !(profile_.bottomRightScrolls && row == rows_);
+        std::string written;
+        bool cursorStays = false;
+        if (blank && profile_.eraseUsesBackground && toRowEnd &&
+            !profile_.clearToEndOfLine.empty() &&
+            profile_.clearToEndOfLine.size() < static_cast<std::size_t>(count)) {
+            written = profile_.clearToEndOfLine;
+            cursorStays = true;
+        } else if (blank && profile_.eraseUsesBackground && erase != nullptr &&
+                   erase->size() + 4 < static_cast<std::size_t>(count)) {
+            written = *erase;  // the cursor stays: a move follows, hence the margin
+            cursorStays = true;
+        } else if (profile_.repeat && glyph.bytes.size() == 1 && !glyph.alternate && count > 1) {
+            const std::string repeated = profile_.repeat(glyph.bytes[0], count);
+            if (!repeated.empty() && repeated.size() < static_cast<std::size_t>(count)) {
+                written = repeated;
+            }
+        }
+        if (written.empty()) {
+            for (int c = column; c <= end; ++c) {
+                written += glyph.bytes;
+            }
+        }
+        out += written;
+        for (int c = column; c <= end; ++c) {
+            shown[static_cast<std::size_t>(c - 1)] = cell;
+            known[static_cast<std::size_t>(c - 1)] = true;
+        }
+        at.row = row;
+        if (cursorStays) {
+            at.column = column;
+        } else {
+            // At the terminal's last column the cursor waits to wrap; where it
+            // then stands differs between terminals, so it is taken as unknown.
+            at.column = end < columns_ ? end + 1 : -1;
+        }
+        column = end + 1;
+    }
+    return out;
+}
+
+// The shortest way to a cell from where the cursor is.
+void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at) const {
+    if (at.row == row && at.column == column) {
+        return;
+    }
+    const std::string* best = &profile_.cursorAddress[indexOf(row, column)];
+    std::string composed;
+    const auto consider = [&best](const std::string* candidate) {
+        if (candidate != nullptr && !candidate->empty() && candidate->size() < best->size()) {
+            best = candidate;
+        }
+    };
+    if (row == 1 && column == 1) {
+        consider(&profile_.home);
+    }
+    if (at.row == row) {
+        consider(entryOf(profile_.columnAddress, column));
+    }
+    if (at.row == row && at.column > 0) {
+        consider(column > at.column ? entryOf(profile_.forward, column - at.column)
+                                    : entryOf(profile_.backward, at.column - column));
+    }
+    if (at.row == row && !profile_.carriageReturn.empty()) {
+        // A carriage return works even while the cursor waits to wrap.
+        composed = profile_.carriageReturn;
+        const std::string* rest = column > 1 ? entryOf(profile_.forward, column - 1) : nullptr;
+        if (column == 1 || rest != nullptr) {
+            composed += column > 1 ? *rest : std::string{};
+            consider(&composed);
+        }
+    }
+    if (at.row != row && at.row > 0 && at.column == column) {
+        consider(entryOf(profile_.rowAddress, row));
+    }
+    out += *best;
+    at.row = row;
+    at.column = column;
+}
+
+ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
+                                           const TerminalProfile::Glyph& glyph) const {
     Pen wanted;
     wanted.known = true;
     const bool bright = cell.foreground >= 8;
@@ -205,38 +435,42 @@ void ScreenRenderer::setPen(std::string& out, const Cell& cell,
     }
     wanted.blink = cell.blink && !profile_.blink.empty();
     wanted.alternate = glyph.alternate;
+    return wanted;
+}
 
-    const bool mustReset = !pen_.known || (pen_.bold && !wanted.bold) ||
-                           (pen_.blink && !wanted.blink) || (pen_.reverse && !wanted.reverse);
+void ScreenRenderer::setPen(std::string& out, const Pen& wanted, Position& at) const {
+    Pen& pen = at.pen;
+    const bool mustReset = !pen.known || (pen.bold && !wanted.bold) ||
+                           (pen.blink && !wanted.blink) || (pen.reverse && !wanted.reverse);
     if (mustReset) {
         out += profile_.resetAttributes;
-        pen_ = Pen{};
-        pen_.known = true;
+        pen = Pen{};
+        pen.known = true;
     }
-    if (wanted.bold && !pen_.bold) {
+    if (wanted.bold && !pen.bold) {
         out += profile_.bold;
     }
-    if (wanted.blink && !pen_.blink) {
+    if (wanted.blink && !pen.blink) {
         out += profile_.blink;
     }
-    if (wanted.reverse && !pen_.reverse) {
+    if (wanted.reverse && !pen.reverse) {
         out += profile_.reverse;
     }
-    if (wanted.foreground >= 0 && wanted.foreground != pen_.foreground) {
+    if (wanted.foreground >= 0 && wanted.foreground != pen.foreground) {
         out += profile_.foreground[static_cast<std::size_t>(wanted.foreground)];
     }
-    if (wanted.background >= 0 && wanted.background != pen_.background) {
+    if (wanted.background >= 0 && wanted.background != pen.background) {
         out += profile_.background[static_cast<std::size_t>(wanted.background)];
     }
-    if (wanted.alternate != pen_.alternate) {
+    if (wanted.alternate != pen.alternate) {
         out += wanted.alternate ? profile_.enterAlternateCharset : profile_.exitAlternateCharset;
     }
-    pen_ = wanted;
+    pen = wanted;
 }
 
 std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
     std::string out;
-    if (pen_.alternate) {
+    if (at_.pen.alternate) {
         out += profile_.exitAlternateCharset;
     }
     out += profile_.resetAttributes;

@@ -51,12 +51,31 @@ private:
         bool reverse = false;
         bool alternate = false;
         bool known = false;
+        friend bool operator==(const Pen&, const Pen&) = default;
     };
+    // Where the terminal's cursor is and which attributes it writes with:
+    // what a paint changes as it goes, kept so that two ways of painting a
+    // row can be tried and the shorter kept.
+    struct Position {
+        int row = -1;  // -1: not known
+        int column = -1;
+        Pen pen;
+    };
+    using Row = std::array<Cell, TextScreen::columns>;
+    using RowKnown = std::array<bool, TextScreen::columns>;
+
     void paint(const TextScreen& screen, const ScreenDamage* damage);
     void clearInDefaultColors();
+    void startFromNothing(const TextScreen& screen);
     void showSizeNotice();
-    void paintCell(std::string& out, int row, int column, const Cell& cell);
-    void setPen(std::string& out, const Cell& cell, const TerminalProfile::Glyph& glyph);
+    void paintRow(int row, int first, int last, const Cell* wanted);
+    std::string paintChanges(int row, int first, int last, const Cell* wanted, Row& shown,
+                             RowKnown& known, Position& at) const;
+    std::string shiftRow(int row, int from, int to, Row& shown, RowKnown& known,
+                         Position& at) const;
+    void moveTo(std::string& out, int row, int column, Position& at) const;
+    Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
+    void setPen(std::string& out, const Pen& wanted, Position& at) const;
 
     TerminalProfile profile_;
     OutputSink& out_;
@@ -64,9 +83,7 @@ private:
     std::array<bool, TextScreen::cellCount> known_{};
     int rows_ = TextScreen::rows;
     int columns_ = TextScreen::columns;
-    int cursorRow_ = -1;  // where the terminal's cursor is, if known
-    int cursorColumn_ = -1;
-    Pen pen_;
+    Position at_;
     bool cursorHidden_ = false;
     // Whether the part of a larger terminal outside the grid is blank.
     bool outsideBlank_ = false;

@@ -207,6 +207,66 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.bottomRightScrolls = entry.flag("am") && !entry.flag("xenl");
     profile.takeOver = sendCapability("smkx") + sendCapability("enacs");
     profile.keypadLocal = sendCapability("rmkx");
+    profile.home = sendCapability("home");
+    profile.carriageReturn = sendCapability("cr");
+    profile.clearToEndOfLine = sendCapability("el");
+    // Some entries reset the attributes as part of erasing the line
+    // (ESC [ m ESC [ K): the renderer's idea of the pen would go wrong.
+    if (profile.clearToEndOfLine.find('m') != std::string::npos) {
+        profile.clearToEndOfLine.clear();
+    }
+    profile.eraseUsesBackground = entry.flag("bce");
+    // A table of a counted capability for 1..80, with the one-step form
+    // where that is shorter.
+    const auto counted = [&entry, &sendCapability](const char* name, const char* single) {
+        const std::string pattern = entry.string(name);
+        const std::string one = single != nullptr ? sendCapability(single) : std::string{};
+        std::vector<std::string> table;
+        if (pattern.empty() && one.empty()) {
+            return table;
+        }
+        table.resize(TextScreen::columns + 1);
+        for (int n = 1; n <= TextScreen::columns; ++n) {
+            std::string bytes = pattern.empty() ? std::string{} : entry.outputWith(pattern, n);
+            if (n == 1 && !one.empty() && (bytes.empty() || one.size() <= bytes.size())) {
+                bytes = one;
+            }
+            table[static_cast<std::size_t>(n)] = std::move(bytes);
+        }
+        return table;
+    };
+    // The same for an address that counts from 0.
+    const auto address = [&entry](const char* name, int last) {
+        const std::string pattern = entry.string(name);
+        std::vector<std::string> table;
+        if (pattern.empty()) {
+            return table;
+        }
+        table.resize(static_cast<std::size_t>(last) + 1);
+        for (int n = 1; n <= last; ++n) {
+            table[static_cast<std::size_t>(n)] = entry.outputWith(pattern, n - 1);
+        }
+        return table;
+    };
+    profile.columnAddress = address("hpa", TextScreen::columns);
+    profile.rowAddress = address("vpa", TextScreen::rows);
+    profile.forward = counted("cuf", "cuf1");
+    profile.backward = counted("cub", "cub1");
+    profile.eraseCharacters = counted("ech", nullptr);
+    profile.insertCharacters = counted("ich", "ich1");
+    profile.deleteCharacters = counted("dch", "dch1");
+    // A newline or tab in a motion would be changed by the tty's output
+    // processing or a tab setting; such entries move by other means.
+    for (auto* table : {&profile.forward, &profile.backward}) {
+        if (!table->empty() && table->at(1).find_first_of("\n\t") != std::string::npos) {
+            table->at(1).clear();
+        }
+    }
+    if (const std::string rep = entry.string("rep"); !rep.empty()) {
+        profile.repeat = [entry, rep](char glyph, int count) {
+            return entry.outputWith(rep, static_cast<unsigned char>(glyph), count);
+        };
+    }
     const int lines = entry.number("lines").value_or(0);
     const int columns = entry.number("cols").value_or(0);
     profile.entryRows = lines > 0 ? lines : TextScreen::rows;

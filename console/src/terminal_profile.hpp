@@ -48,6 +48,25 @@ struct TerminalProfile {
     // first when it hands the terminal back.
     std::string takeOver;
     std::string keypadLocal;
+    // Cursor motions and row edits, where the entry has them, by their
+    // count or place: table[n] for n = 1..80, empty where the entry lacks
+    // the capability. The renderer takes whichever is shortest.
+    std::string home;                           // home
+    std::string carriageReturn;                 // cr
+    std::vector<std::string> columnAddress;     // hpa: to column n
+    std::vector<std::string> rowAddress;        // vpa: to row n
+    std::vector<std::string> forward;           // cuf, or cuf1 for 1
+    std::vector<std::string> backward;          // cub, or cub1 for 1
+    std::vector<std::string> eraseCharacters;   // ech
+    std::vector<std::string> insertCharacters;  // ich, or ich1 for 1
+    std::vector<std::string> deleteCharacters;  // dch, or dch1 for 1
+    std::string clearToEndOfLine;               // el
+    // Erasing fills with the current background (bce); otherwise erased
+    // cells show the terminal's own colours.
+    bool eraseUsesBackground = false;
+    // rep: a run of one ASCII glyph, `count` long; empty where the entry
+    // has no repeat.
+    std::function<std::string(char glyph, int count)> repeat;
     // The size the entry gives, for a tty that cannot tell its own.
     int entryRows = 25;
     int entryColumns = 80;

@@ -58,16 +58,18 @@ struct Terminfo::Entry {
     }
 };
 
-Terminfo::Terminfo(std::string name, std::unique_ptr<Entry> entry)
+Terminfo::Terminfo(std::string name, std::shared_ptr<Entry> entry)
     : name_(std::move(name)), entry_(std::move(entry)) {}
 
+Terminfo::Terminfo(const Terminfo&) = default;
+Terminfo& Terminfo::operator=(const Terminfo&) = default;
 Terminfo::Terminfo(Terminfo&&) noexcept = default;
 Terminfo& Terminfo::operator=(Terminfo&&) noexcept = default;
 Terminfo::~Terminfo() = default;
 
 Terminfo Terminfo::load(const std::string& name) {
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    auto entry = std::make_unique<Entry>();
+    auto entry = std::make_shared<Entry>();
     try {
         entry->terminal = setUp(name.c_str(), devNull, name);
     } catch (...) {
@@ -85,7 +87,7 @@ Terminfo Terminfo::load(const std::string& name) {
 Terminfo Terminfo::forTerminal(int descriptor) {
     const char* term = std::getenv("TERM");
     const std::string name = term != nullptr ? term : "";
-    auto entry = std::make_unique<Entry>();
+    auto entry = std::make_shared<Entry>();
     entry->terminal = setUp(nullptr, descriptor, name);
     return Terminfo(name, std::move(entry));
 }

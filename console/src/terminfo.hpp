@@ -26,6 +26,9 @@ public:
     // The entry TERM names, for the terminal open on `descriptor`.
     static Terminfo forTerminal(int descriptor);
 
+    // Copies share the one loaded entry.
+    Terminfo(const Terminfo&);
+    Terminfo& operator=(const Terminfo&);
     Terminfo(Terminfo&&) noexcept;
     Terminfo& operator=(Terminfo&&) noexcept;
     ~Terminfo();
@@ -61,11 +64,11 @@ public:
 
 private:
     struct Entry;
-    Terminfo(std::string name, std::unique_ptr<Entry> entry);
+    Terminfo(std::string name, std::shared_ptr<Entry> entry);
     void select() const;
 
     std::string name_;
-    std::unique_ptr<Entry> entry_;
+    std::shared_ptr<Entry> entry_;
     unsigned outputSpeed_ = 0;
 };
 

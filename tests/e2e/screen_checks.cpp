@@ -84,7 +84,10 @@ ScreenCondition matchesModel(const console::TextScreen& model, const CellFilter&
                 const auto& want =
                     expected[static_cast<std::size_t>((row - 1) * gridColumns + column - 1)];
                 const auto shown = screen.cell(row, column);
-                if (shown.glyph != want.glyph || shown.foreground != want.foreground ||
+                // A space shows its background only: its foreground is not seen.
+                const bool foregroundSeen = want.glyph != U' ';
+                if (shown.glyph != want.glyph ||
+                    (foregroundSeen && shown.foreground != want.foreground) ||
                     shown.background != want.background) {
                     mismatches.add(row, column, shown,
                                    describe(want.glyph, want.foreground, want.background));
@@ -265,7 +268,9 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
             previous = value;
             for (int column = first; column <= first + 4; ++column) {
                 const auto cell = screen.cell(row, column);
-                if (cell.foreground != color || cell.background != 0) {
+                // The padding spaces show no foreground.
+                const bool foregroundSeen = cell.glyph != U' ';
+                if ((foregroundSeen && cell.foreground != color) || cell.background != 0) {
                     return ::testing::AssertionFailure()
                            << "cell " << row << "," << column << " is " << cell.foreground << " on "
                            << cell.background << ", expected " << color << " on 0";

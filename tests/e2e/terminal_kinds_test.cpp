@@ -57,7 +57,7 @@ const std::vector<Look> monochromeLooks{
     {10, 40, true, true, "the frame's inside (spaces in the frame's colour)"},
     {7, 21, true, true, "the frame (light blue on grey)"},
     {7, 30, true, true, "the title"},
-    {9, 26, false, true, "a number (yellow on black)"},
+    {9, 29, false, true, "a number's last digit (yellow on black)"},
     {5, 24, false, true, "the heading (white on black)"},
     {2, 30, false, false, "the date (grey on black)"},
     {15, 1, false, false, "the black background"},

@@ -131,8 +131,9 @@ bool ansiStyle(std::string_view bytes) {
             i = j + 1;
         } else if ((bytes[i + 1] == '(' || bytes[i + 1] == ')') && i + 2 < bytes.size()) {
             i += 3;
-        } else if (at(i + 1) >= 0x30 && at(i + 1) <= 0x7E) {
-            i += 2;
+        } else if (at(i + 1) >= 0x30 && at(i + 1) <= 0x7E &&
+                   std::string_view("P]X^_").find(bytes[i + 1]) == std::string_view::npos) {
+            i += 2;  // not one that opens a control string
         } else {
             return false;
         }
@@ -147,11 +148,30 @@ bool libvtermStandsIn(const console::TerminalProfile& profile) {
         profile.cursorAddress.at(4 * 80 + 9) != "\033[5;10H") {
         return false;
     }
+    // A repeat, or a column or row address, other than ECMA-48's means
+    // something else to libvterm.
+    if (profile.repeat && profile.repeat('x', 3) != "x\033[2b") {
+        return false;
+    }
+    if ((profile.columnAddress.size() > 5 && profile.columnAddress[5] != "\033[5G") ||
+        (profile.rowAddress.size() > 5 && profile.rowAddress[5] != "\033[5d")) {
+        return false;
+    }
     const std::vector<const std::string*> sent{
-        &profile.resetAttributes, &profile.clearScreen, &profile.bold,       &profile.blink,
-        &profile.reverse,         &profile.hideCursor,  &profile.showCursor, &profile.takeOver};
+        &profile.resetAttributes, &profile.clearScreen, &profile.bold,
+        &profile.blink,           &profile.reverse,     &profile.hideCursor,
+        &profile.showCursor,      &profile.takeOver,    &profile.home,
+        &profile.clearToEndOfLine};
+    const std::vector<const std::vector<std::string>*> tables{
+        &profile.columnAddress,   &profile.rowAddress,      &profile.forward,
+        &profile.backward,        &profile.eraseCharacters, &profile.insertCharacters,
+        &profile.deleteCharacters};
     const auto ansi = [](const std::string* bytes) { return ansiStyle(*bytes); };
+    const auto allAnsi = [](const std::vector<std::string>* table) {
+        return std::all_of(table->begin(), table->end(), ansiStyle);
+    };
     return std::all_of(sent.begin(), sent.end(), ansi) &&
+           std::all_of(tables.begin(), tables.end(), allAnsi) &&
            std::all_of(profile.foreground.begin(), profile.foreground.end(), ansiStyle) &&
            std::all_of(profile.background.begin(), profile.background.end(), ansiStyle);
 }
