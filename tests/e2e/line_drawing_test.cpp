@@ -18,7 +18,7 @@
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
-#include "terminfo_lookup.hpp"
+#include "terminfo.hpp"
 
 namespace e2e {
 namespace {
@@ -93,10 +93,8 @@ struct AlternateSet {
     std::string enter;  // smacs
     std::string exit;   // rmacs
 
-    explicit AlternateSet(const std::string& terminalType)
-        : acsc(terminfoString(terminalType, "acsc")),
-          enter(terminfoString(terminalType, "smacs")),
-          exit(terminfoString(terminalType, "rmacs")) {}
+    explicit AlternateSet(const console::Terminfo& entry)
+        : acsc(entry.string("acsc")), enter(entry.string("smacs")), exit(entry.string("rmacs")) {}
 
     char32_t shownFor(char32_t glyph) const {
         const auto form =
@@ -182,7 +180,7 @@ class LineDrawingOn : public ::testing::TestWithParam<std::string> {};
 TEST_P(LineDrawingOn, BoxGlyphsShowThroughTheAlternateSetAndNoByteIsBeyondAscii) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     const std::string terminalType = GetParam();
-    const AlternateSet set(terminalType);
+    const AlternateSet set(console::Terminfo::load(terminalType));
     LottoModel model(frozenReading);
     const auto expected = asShownOn(model.nextCycle(), set);
 

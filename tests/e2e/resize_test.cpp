@@ -10,7 +10,7 @@
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
-#include "terminfo_lookup.hpp"
+#include "terminfo.hpp"
 
 namespace e2e {
 namespace {
@@ -42,7 +42,7 @@ ScreenCondition modelShownOn(const console::TextScreen& model, Size size) {
 // terminal first, and then addressed no cell beyond the terminal's edges
 // (the program runs on an xterm, whose cursor address is ESC [ row ; col H).
 ::testing::AssertionResult repaintedWithin(const std::string& written, Size size) {
-    const std::string clear = terminfoString("xterm-256color", "clear");
+    const std::string clear = console::Terminfo::load("xterm-256color").string("clear");
     const auto blanked = written.find(clear);
     if (blanked == std::string::npos) {
         return ::testing::AssertionFailure()
