@@ -41,10 +41,10 @@ e2e::ScreenCondition paintedLike(const console::TextScreen& model) {
         landmarks.push_back({row, column, model.cell(row, column)});
     }
     auto whole = e2e::matchesModel(model, [](int row, int) { return row == e2e::promptRow; });
-    return [landmarks, whole](const e2e::TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [landmarks, whole](const e2e::TerminalScreen& screen) -> e2e::CheckResult {
         for (const auto& mark : landmarks) {
             if (!sameCell(screen.cell(mark.row, mark.column), mark.cell)) {
-                return ::testing::AssertionFailure()
+                return e2e::CheckResult::failure()
                        << "cell " << mark.row << "," << mark.column << " not painted yet";
             }
         }

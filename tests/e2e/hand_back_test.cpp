@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check_assertions.hpp"
 #include "lifecycle_options.hpp"
 #include "lotto_model.hpp"
 #include "output_replay.hpp"
@@ -37,7 +38,7 @@ class AnswerEnd : public ::testing::TestWithParam<EndingAnswer> {};
 // hands back with the cursor at the top-left corner.
 TEST_P(AnswerEnd, HandsBackACleanTerminal) {
     PtySession session(onUserTerminal());
-    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     const TerminalState running = session.currentState();
     EXPECT_TRUE(inProgramModes(running.modes));
     EXPECT_EQ(running.statusFlags, session.initialState().statusFlags);
@@ -48,7 +49,7 @@ TEST_P(AnswerEnd, HandsBackACleanTerminal) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(session.screen().cursorVisible());
     EXPECT_TRUE(session.screen().penIsReset());
 }
@@ -69,9 +70,10 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     auto options = onUserTerminal();
     options.outputSuspended = true;
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitForState("in the program's modes", [](const TerminalState& state) {
-        return static_cast<bool>(inProgramModes(state.modes));
-    }));
+    ASSERT_TRUE(
+        succeeded(session.waitForState("in the program's modes", [](const TerminalState& state) {
+            return static_cast<bool>(inProgramModes(state.modes));
+        })));
     ASSERT_EQ(visible(session.output()), "") << "the program's output was not held";
     session.send("\x03");
     session.resumeOutput();
@@ -81,7 +83,7 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 
     // What the screen showed on the way: every prompt it showed in full,
     // and whether cycle 1 stood complete beside each.
@@ -90,7 +92,7 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     std::vector<std::string> promptsShown;
     bool cycleCompleteWithPrompt = true;
     replayOutput(session.output(), 25, 80, [&](const TerminalScreen& screen) {
-        if (!promptTurning()(screen)) {
+        if (!promptTurning()(screen).ok()) {
             return;
         }
         const std::string shown = promptShown(screen);
@@ -98,9 +100,9 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
             return;
         }
         promptsShown.push_back(shown);
-        if (!cycleOne(screen)) {
+        if (const CheckResult whole = cycleOne(screen); !whole.ok()) {
             cycleCompleteWithPrompt = false;
-            ADD_FAILURE() << cycleOne(screen).message();
+            ADD_FAILURE() << whole.message();
         }
     });
     const std::string prompt = picker::promptText;
@@ -116,14 +118,15 @@ class SignalEnd : public ::testing::TestWithParam<int> {};
 TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     const int signal = GetParam();
     PtySession session(onUserTerminal());
-    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     session.sendSignal(signal);
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::killedBy(signal));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
-    EXPECT_TRUE(waitingForTheAnswer()(session.screen())) << "the screen did not stay as it was";
+    EXPECT_TRUE(succeeded(waitingForTheAnswer()(session.screen())))
+        << "the screen did not stay as it was";
     EXPECT_TRUE(session.screen().cursorVisible());
     EXPECT_TRUE(session.screen().penIsReset());
 }
@@ -160,7 +163,7 @@ TEST_P(HangUp, EndsQuietly) {
     options.stdoutFile = output.path();
     options.stderrFile = error.path();
     PtySession session(options);
-    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     session.closeMaster();
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";

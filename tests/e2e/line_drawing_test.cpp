@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "check_assertions.hpp"
 #include "console/text_screen.hpp"
 #include "cp437.hpp"
 #include "lotto_model.hpp"
@@ -187,12 +188,13 @@ TEST_P(LineDrawingOn, BoxGlyphsShowThroughTheAlternateSetAndNoByteIsBeyondAscii)
     auto options = lottoOptions();
     options.set("TERM", terminalType).set("LANG", "C").set("LC_ALL", "C");
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(allOf({matchesModel(*expected, inPromptArea), promptTurning()})));
+    ASSERT_TRUE(succeeded(
+        session.waitFor(allOf({matchesModel(*expected, inPromptArea), promptTurning()}))));
     EXPECT_TRUE(onlyAscii(session.output()));
 
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(onlyAscii(session.output()));
     EXPECT_TRUE(alternateSetLeft(session.output(), set));
 }

@@ -45,12 +45,11 @@ public:
                   << expected;
         }
     }
-    ::testing::AssertionResult result(const std::string& what) const {
+    CheckResult result(const std::string& what) const {
         if (count_ == 0) {
-            return ::testing::AssertionSuccess();
+            return CheckResult::success();
         }
-        return ::testing::AssertionFailure()
-               << what << ": " << count_ << " cell(s) differ" << text_.str();
+        return CheckResult::failure() << what << ": " << count_ << " cell(s) differ" << text_.str();
     }
 
 private:
@@ -100,11 +99,11 @@ std::string promptShown(const TerminalScreen& screen) {
 }
 
 ScreenCondition promptTurning() {
-    return [](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [](const TerminalScreen& screen) -> CheckResult {
         const std::string prompt = picker::promptText;
         const std::string shown = promptShown(screen);
         if (shown.size() != prompt.size() || (prompt + prompt).find(shown) == std::string::npos) {
-            return ::testing::AssertionFailure()
+            return CheckResult::failure()
                    << "row 23 shows \"" << shown << "\", not a rotation of the prompt";
         }
         Mismatches mismatches;
@@ -119,11 +118,11 @@ ScreenCondition promptTurning() {
 }
 
 ScreenCondition promptDiffersFrom(const std::string& shownBefore) {
-    return [shownBefore](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [shownBefore](const TerminalScreen& screen) -> CheckResult {
         if (promptShown(screen) != shownBefore) {
-            return ::testing::AssertionSuccess();
+            return CheckResult::success();
         }
-        return ::testing::AssertionFailure() << "the prompt still shows \"" << shownBefore << "\"";
+        return CheckResult::failure() << "the prompt still shows \"" << shownBefore << "\"";
     };
 }
 
@@ -163,12 +162,12 @@ ScreenCondition blankOutsideGrid() {
 
 ScreenCondition textAt(int row, int column, const std::string& text, int foreground,
                        int background) {
-    return [=](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [=](const TerminalScreen& screen) -> CheckResult {
         const std::u32string glyphs = fromUtf8(text);
         const int last = column + static_cast<int>(glyphs.size()) - 1;
         if (row > screen.rows() || last > screen.columns()) {
-            return ::testing::AssertionFailure() << "\"" << text << "\" at " << row << "," << column
-                                                 << " lies outside the terminal";
+            return CheckResult::failure() << "\"" << text << "\" at " << row << "," << column
+                                          << " lies outside the terminal";
         }
         Mismatches mismatches;
         for (int c = column; c <= last; ++c) {
@@ -194,15 +193,15 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
     return [conditions = std::move(conditions)](const TerminalScreen& screen) {
         for (const auto& condition : conditions) {
             auto result = condition(screen);
-            if (!result) {
+            if (!result.ok()) {
                 return result;
             }
         }
-        return ::testing::AssertionSuccess();
+        return CheckResult::success();
     };
 }
 
-::testing::AssertionResult numberSetsWellFormed(const TerminalScreen& screen) {
+CheckResult numberSetsWellFormed(const TerminalScreen& screen) {
     constexpr std::array<int, 5> setColors{14, 10, 11, 12, 13};
     for (int set = 0; set < 5; ++set) {
         const int row = 9 + 2 * set;
@@ -226,11 +225,11 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
                 }
             }
             if (digits == 0 || (digits == 2 && text[start] == '0')) {
-                return ::testing::AssertionFailure()
+                return CheckResult::failure()
                        << "row " << row << " field " << field + 1 << " shows \"" << text << "\"";
             }
             if (value < 1 || value > 39 || value <= previous) {
-                return ::testing::AssertionFailure()
+                return CheckResult::failure()
                        << "row " << row << ": " << value << " after " << previous << " (row: \""
                        << screen.text(row, 25, 54) << "\")";
             }
@@ -238,17 +237,17 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
             for (int column = first; column <= first + 4; ++column) {
                 const auto cell = screen.cell(row, column);
                 if (cell.foreground != color || cell.background != 0) {
-                    return ::testing::AssertionFailure()
+                    return CheckResult::failure()
                            << "cell " << row << "," << column << " is " << cell.foreground << " on "
                            << cell.background << ", expected " << color << " on 0";
                 }
             }
         }
-        if (auto tail = textAt(row, 55, "  ", color, 0)(screen); !tail) {
+        if (auto tail = textAt(row, 55, "  ", color, 0)(screen); !tail.ok()) {
             return tail;
         }
     }
-    return ::testing::AssertionSuccess();
+    return CheckResult::success();
 }
 
 }  // namespace e2e
