@@ -7,6 +7,7 @@
 
 #include "cp437.hpp"
 #include "picker/lottery_program.hpp"
+#include "utf8.hpp"
 
 namespace e2e {
 
@@ -23,7 +24,7 @@ struct ExpectedCell {
 
 std::string describe(char32_t glyph, int foreground, int background) {
     std::ostringstream out;
-    out << "'" << toUtf8(glyph) << "' (U+" << std::hex << std::uppercase
+    out << "'" << console::encodeUtf8(glyph) << "' (U+" << std::hex << std::uppercase
         << static_cast<unsigned>(glyph) << std::dec << ") " << foreground << " on " << background;
     return out.str();
 }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utf8.hpp"
+
 namespace e2e {
 
 int paletteColorOfTerminalIndex(int terminalIndex) {
@@ -133,11 +135,11 @@ TerminalCell TerminalScreen::cell(int row, int column) const {
 }
 
 std::string TerminalScreen::text(int row, int first, int last) const {
-    std::u32string glyphs;
+    std::string glyphs;
     for (int column = first; column <= last; ++column) {
-        glyphs.push_back(cell(row, column).glyph);
+        glyphs += console::encodeUtf8(cell(row, column).glyph);
     }
-    return toUtf8(glyphs);
+    return glyphs;
 }
 
 int TerminalScreen::cursorRow() const {
@@ -193,34 +195,6 @@ std::string TerminalScreen::dump() const {
         }
         return line;
     });
-    return out;
-}
-
-std::string toUtf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-std::string toUtf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        out += toUtf8(c);
-    }
     return out;
 }
 

@@ -85,8 +85,6 @@ private:
     std::function<void(std::string_view)> replySink_;
 };
 
-std::string toUtf8(char32_t character);
-std::string toUtf8(std::u32string_view text);
 std::u32string fromUtf8(std::string_view text);
 
 }  // namespace e2e

@@ -6,38 +6,16 @@
 #include <string>
 #include <utility>
 
+#include "token_terminal.hpp"
+
 namespace {
 
 using console::ScreenRenderer;
 using console::TerminalProfile;
 using console::TextScreen;
 
-// A terminal whose control strings are readable tokens.
 TerminalProfile tokenProfile(int colors) {
-    TerminalProfile profile;
-    profile.colors = colors;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            profile.cursorAddress.push_back("<" + std::to_string(row) + "," +
-                                            std::to_string(column) + ">");
-        }
-    }
-    profile.resetAttributes = "<0>";
-    profile.clearScreen = "<clear>";
-    for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color) {
-        profile.foreground[static_cast<std::size_t>(color)] = "<f" + std::to_string(color) + ">";
-    }
-    for (int color = 0; color < 8; ++color) {
-        profile.background[static_cast<std::size_t>(color)] = "<b" + std::to_string(color) + ">";
-    }
-    profile.bold = "<B>";
-    profile.hideCursor = "<hide>";
-    profile.showCursor = "<show>";
-    for (int byte = 0; byte < 256; ++byte) {
-        profile.glyphs[static_cast<std::size_t>(byte)].bytes =
-            byte >= 0x20 && byte < 0x7F ? std::string(1, static_cast<char>(byte)) : "?";
-    }
-    return profile;
+    return testing_support::tokenProfile({.colors = colors});
 }
 
 class RecordingSink : public console::OutputSink {
