@@ -20,16 +20,26 @@ int paletteColorOfTerminalIndex(int terminalIndex) {
 
 namespace {
 
-int paletteColorOf(const VTermColor& color, bool isForeground, bool bold) {
+int terminalIndexOf(const VTermColor& color, bool isForeground) {
     const bool isDefault =
         isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
     if (isDefault) {
         return TerminalCell::defaultColor;
     }
-    if (!VTERM_COLOR_IS_INDEXED(&color) || color.indexed.idx > 15) {
+    if (!VTERM_COLOR_IS_INDEXED(&color)) {
         return TerminalCell::otherColor;
     }
-    int index = color.indexed.idx;
+    return color.indexed.idx;
+}
+
+int paletteColorOf(int terminalIndex, bool isForeground, bool bold) {
+    if (terminalIndex < 0) {
+        return terminalIndex;  // the default colour, or one given as RGB
+    }
+    if (terminalIndex > 15) {
+        return TerminalCell::otherColor;
+    }
+    int index = terminalIndex;
     // On an 8-colour terminal the bright foregrounds are the bold ones.
     if (isForeground && bold && index < 8) {
         index += 8;
@@ -126,10 +136,13 @@ TerminalCell TerminalScreen::cell(int row, int column) const {
     cell.glyph = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);
     cell.bold = raw.attrs.bold != 0;
     cell.blink = raw.attrs.blink != 0;
-    cell.foreground = paletteColorOf(raw.fg, true, cell.bold);
-    cell.background = paletteColorOf(raw.bg, false, false);
+    cell.foregroundIndex = terminalIndexOf(raw.fg, true);
+    cell.backgroundIndex = terminalIndexOf(raw.bg, false);
+    cell.foreground = paletteColorOf(cell.foregroundIndex, true, cell.bold);
+    cell.background = paletteColorOf(cell.backgroundIndex, false, false);
     if (raw.attrs.reverse != 0) {
         std::swap(cell.foreground, cell.background);
+        std::swap(cell.foregroundIndex, cell.backgroundIndex);
     }
     return cell;
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "terminal_profile.hpp"
+#include "terminal_screen.hpp"
+#include "terminfo.hpp"
 #include "token_terminal.hpp"
 
 namespace {
@@ -146,12 +149,68 @@ TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {
     EXPECT_EQ(r.renderer.handBackSequence(r.screen), "<0><12,80><show>");
 }
 
-TEST(ScreenRendererTest, TerminalColourOrder) {
-    const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    for (int color = 0; color < 8; ++color) {
-        EXPECT_EQ(console::terminalColorOf(color), expected[color]);
-        EXPECT_EQ(console::terminalColorOf(color + 8), expected[color]);
+// Every colour of the PC palette, painted for a real terminfo entry and
+// replayed on a terminal emulator, shows there as the terminal colour of the
+// same name. On a terminal of 8 colours the bright half shows in bold.
+struct ShownColour {
+    int palette;
+    const char* name;
+    int terminalColor;  // 0 black, 1 red, 2 green, 3 yellow, 4 blue, ... 8..15 bright
+};
+
+constexpr ShownColour shownColours[] = {
+    {0, "black", 0},         {1, "blue", 4},
+    {2, "green", 2},         {3, "cyan", 6},
+    {4, "red", 1},           {5, "magenta", 5},
+    {6, "brown", 3},         {7, "light grey", 7},
+    {8, "dark grey", 8},     {9, "light blue", 12},
+    {10, "light green", 10}, {11, "light cyan", 14},
+    {12, "light red", 9},    {13, "light magenta", 13},
+    {14, "yellow", 11},      {15, "white", 15},
+};
+
+class ColoursOnATerminal : public testing::TestWithParam<std::string> {};
+
+TEST_P(ColoursOnATerminal, EveryPaletteColourShowsAsTheTerminalColourOfItsName) {
+    const TerminalProfile profile = console::profileFor(console::Terminfo::load(GetParam()),
+                                                        console::LocaleFacts::utf8Locale());
+    const bool brightColours = profile.colors >= 16;
+    RecordingSink sink;
+    ScreenRenderer renderer(profile, sink);
+    TextScreen screen;
+    screen.setObserver(&renderer);
+    screen.clearScreen();
+    // Row 1 + colour: the colour as foreground in column 1, as background in
+    // column 2 (backgrounds are of the first half only).
+    for (const ShownColour& colour : shownColours) {
+        screen.moveCursor(1 + colour.palette, 1);
+        screen.setColors(colour.palette, 0);
+        screen.print("F");
+        if (colour.palette < 8) {
+            screen.setColors(7, colour.palette);
+            screen.print("B");
+        }
+    }
+    e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
+    terminal.feed(sink.written);
+
+    for (const ShownColour& colour : shownColours) {
+        SCOPED_TRACE(colour.name);
+        const e2e::TerminalCell foreground = terminal.cell(1 + colour.palette, 1);
+        ASSERT_EQ(foreground.glyph, U'F');
+        const bool bright = colour.terminalColor >= 8;
+        EXPECT_EQ(foreground.foregroundIndex,
+                  brightColours ? colour.terminalColor : colour.terminalColor % 8);
+        EXPECT_EQ(foreground.bold, bright && !brightColours);
+        EXPECT_EQ(foreground.backgroundIndex, 0);
+        if (colour.palette < 8) {
+            const e2e::TerminalCell background = terminal.cell(1 + colour.palette, 2);
+            ASSERT_EQ(background.glyph, U'B');
+            EXPECT_EQ(background.backgroundIndex, colour.terminalColor);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, ColoursOnATerminal, testing::Values("xterm-256color", "xterm"));
 
 }  // namespace
