@@ -70,8 +70,8 @@ std::array<long, promptLength> leastPerStep(const TerminalCosts& costs) {
 // turned `rotation` ticks, to the first step of the next cycle's prompt.
 long leastPerCycle(const TerminalCosts& costs, int cycle, int rotation) {
     std::size_t yPoll = 0;
-    auto polls = pollsAnsweringYesAfter(cycle, rotation, yPoll);
-    const ModelRun run(costs, e2e::frozenReading, std::move(polls));
+    const auto polls = pollsAnsweringYesAfter(cycle, rotation, yPoll);
+    const ModelRun run(costs, e2e::frozenReading, polls);
     return run.between(yPoll, yPoll + 2).total();
 }
 

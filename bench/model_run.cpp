@@ -38,7 +38,7 @@ constexpr int promptLength = 64;
 }  // namespace
 
 ModelRun::ModelRun(const TerminalCosts& costs, const console::ClockReading& frozen,
-                   std::vector<console::KeyText> polls) {
+                   const std::vector<console::KeyText>& polls) {
     console::TextScreen screen;
     LeastBytesObserver observer(costs);
     screen.setObserver(&observer);

@@ -35,8 +35,8 @@ const std::string& TerminalCosts::cursorAddress(int row, int column) const {
 // colours of its own, 8 above the plain ones.
 const std::string& TerminalCosts::foreground(int paletteColor) const {
     const int bright = paletteColor >= 8 ? 8 : 0;
-    return profile_.foreground.at(
-        static_cast<std::size_t>(console::terminalColorOf(paletteColor) + bright));
+    return profile_.foreground.at(static_cast<std::size_t>(console::terminalColorOf(paletteColor)) +
+                                  static_cast<std::size_t>(bright));
 }
 
 const std::string& TerminalCosts::background(int paletteColor) const {

@@ -153,20 +153,20 @@ TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {
 // replayed on a terminal emulator, shows there as the terminal colour of the
 // same name. On a terminal of 8 colours the bright half shows in bold.
 struct ShownColour {
-    int palette;
     const char* name;
+    int palette;
     int terminalColor;  // 0 black, 1 red, 2 green, 3 yellow, 4 blue, ... 8..15 bright
 };
 
 constexpr ShownColour shownColours[] = {
-    {0, "black", 0},         {1, "blue", 4},
-    {2, "green", 2},         {3, "cyan", 6},
-    {4, "red", 1},           {5, "magenta", 5},
-    {6, "brown", 3},         {7, "light grey", 7},
-    {8, "dark grey", 8},     {9, "light blue", 12},
-    {10, "light green", 10}, {11, "light cyan", 14},
-    {12, "light red", 9},    {13, "light magenta", 13},
-    {14, "yellow", 11},      {15, "white", 15},
+    {"black", 0, 0},         {"blue", 1, 4},
+    {"green", 2, 2},         {"cyan", 3, 6},
+    {"red", 4, 1},           {"magenta", 5, 5},
+    {"brown", 6, 3},         {"light grey", 7, 7},
+    {"dark grey", 8, 8},     {"light blue", 9, 12},
+    {"light green", 10, 10}, {"light cyan", 11, 14},
+    {"light red", 12, 9},    {"light magenta", 13, 13},
+    {"yellow", 14, 11},      {"white", 15, 15},
 };
 
 class ColoursOnATerminal : public testing::TestWithParam<std::string> {};
