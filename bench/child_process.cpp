@@ -33,12 +33,12 @@ bool ProcessWatch::ended(int timeoutMilliseconds) const {
 }
 
 e2e::ScreenCondition programEnded(const ProcessWatch& watch) {
-    return [&watch](const e2e::TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [&watch](const e2e::TerminalScreen& screen) -> e2e::CheckResult {
         constexpr int leaving = 5000;
         if (watch.ended(screen.cursorVisible() ? leaving : 0)) {
-            return ::testing::AssertionSuccess();
+            return e2e::CheckResult::success();
         }
-        return ::testing::AssertionFailure() << "the program is still running";
+        return e2e::CheckResult::failure() << "the program is still running";
     };
 }
 

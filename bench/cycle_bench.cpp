@@ -41,10 +41,10 @@ e2e::ScreenCondition paintedLike(const console::TextScreen& model) {
         landmarks.push_back({row, column, model.cell(row, column)});
     }
     auto whole = e2e::matchesModel(model, [](int row, int) { return row == e2e::promptRow; });
-    return [landmarks, whole](const e2e::TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [landmarks, whole](const e2e::TerminalScreen& screen) -> e2e::CheckResult {
         for (const auto& mark : landmarks) {
             if (!sameCell(screen.cell(mark.row, mark.column), mark.cell)) {
-                return ::testing::AssertionFailure()
+                return e2e::CheckResult::failure()
                        << "cell " << mark.row << "," << mark.column << " not painted yet";
             }
         }
@@ -70,8 +70,8 @@ std::array<long, promptLength> leastPerStep(const TerminalCosts& costs) {
 // turned `rotation` ticks, to the first step of the next cycle's prompt.
 long leastPerCycle(const TerminalCosts& costs, int cycle, int rotation) {
     std::size_t yPoll = 0;
-    auto polls = pollsAnsweringYesAfter(cycle, rotation, yPoll);
-    const ModelRun run(costs, e2e::frozenReading, std::move(polls));
+    const auto polls = pollsAnsweringYesAfter(cycle, rotation, yPoll);
+    const ModelRun run(costs, e2e::frozenReading, polls);
     return run.between(yPoll, yPoll + 2).total();
 }
 

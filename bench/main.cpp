@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: lotto639_bench [path of lotto639]\n";
         return 2;
     }
-    const bench::BenchSetup setup{argc == 2 ? argv[1] : LOTTO639_PATH, LOTTO639_ALLOC_COUNTER};
+    const bench::BenchSetup setup{argc == 2 ? argv[1] : e2e::builtProgram(),
+                                  LOTTO639_ALLOC_COUNTER};
     if (::access(setup.program.c_str(), X_OK) != 0) {
         std::cerr << "lotto639_bench: cannot run " << setup.program << "\n";
         return 2;

@@ -12,26 +12,22 @@ namespace bench {
 
 namespace {
 
-// Hands out the scripted answers and notes how many operations came before
-// each poll.
-class MarkingKeyboard : public console::Keyboard {
+// Hands out the scripted answers, the input ending after the last, and notes
+// how many operations came before each poll.
+class MarkingKeyboard : public testing_support::ScriptedKeyboard {
 public:
-    MarkingKeyboard(std::vector<console::KeyText> polls, const LeastBytesObserver& observer,
+    MarkingKeyboard(const std::vector<console::KeyText>& polls, const LeastBytesObserver& observer,
                     std::vector<std::size_t>& marks)
-        : polls_(std::move(polls)), observer_(observer), marks_(marks) {}
+        : ScriptedKeyboard({polls.begin(), polls.end()}, /*endsInput=*/true),
+          observer_(observer),
+          marks_(marks) {}
 
     console::KeyText pollKey() override {
         marks_.push_back(observer_.operations().size());
-        if (next_ == polls_.size()) {
-            throw console::InputExhausted();
-        }
-        return polls_[next_++];
+        return ScriptedKeyboard::pollKey();
     }
-    void awaitInput(std::chrono::milliseconds) override {}
 
 private:
-    std::vector<console::KeyText> polls_;
-    std::size_t next_ = 0;
     const LeastBytesObserver& observer_;
     std::vector<std::size_t>& marks_;
 };
@@ -42,13 +38,13 @@ constexpr int promptLength = 64;
 }  // namespace
 
 ModelRun::ModelRun(const TerminalCosts& costs, const console::ClockReading& frozen,
-                   std::vector<console::KeyText> polls) {
+                   const std::vector<console::KeyText>& polls) {
     console::TextScreen screen;
     LeastBytesObserver observer(costs);
     screen.setObserver(&observer);
     const testing_support::FixedClock clock(frozen);
     console::RandomSource random;
-    MarkingKeyboard keyboard(std::move(polls), observer, pollMarks_);
+    MarkingKeyboard keyboard(polls, observer, pollMarks_);
     picker::LotteryProgram program(screen, keyboard, clock, random);
     try {
         program.run();

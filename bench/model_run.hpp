@@ -19,7 +19,7 @@ public:
     // polls: what each poll returns in turn ("" for no key); the run ends at
     // the poll after the last one.
     ModelRun(const TerminalCosts& costs, const console::ClockReading& frozen,
-             std::vector<console::KeyText> polls);
+             const std::vector<console::KeyText>& polls);
 
     // The least bytes of the operations from poll `first` (just after it
     // returned) to poll `last` (0-based poll numbers; the poll after the

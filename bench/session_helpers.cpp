@@ -8,10 +8,10 @@
 
 namespace bench {
 
-void require(const ::testing::AssertionResult& result, const std::string& what) {
-    if (!result) {
+void require(const e2e::CheckResult& result, const std::string& what) {
+    if (!result.ok()) {
         // The first line says what; a dump of the screen follows it.
-        const std::string message = result.message();
+        const std::string& message = result.message();
         throw std::runtime_error(what + ": " + message.substr(0, message.find('\n')));
     }
 }

@@ -10,7 +10,7 @@ namespace bench {
 using SteadyClock = std::chrono::steady_clock;
 
 // Throws std::runtime_error with the harness's message when a wait failed.
-void require(const ::testing::AssertionResult& result, const std::string& what);
+void require(const e2e::CheckResult& result, const std::string& what);
 
 double millisecondsBetween(SteadyClock::time_point from, SteadyClock::time_point to);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <string>
-#include <vector>
+
+#include "terminal_profile.hpp"
 
 namespace bench {
 
@@ -21,14 +21,7 @@ public:
     const std::string& background(int paletteColor) const;
 
 private:
-    std::vector<std::string> cursorAddress_;
-    std::array<std::string, 16> foreground_;
-    std::array<std::string, 8> background_;
+    console::TerminalProfile profile_;
 };
-
-// The terminal colour number showing a PC palette colour on a terminal of 16
-// or more colours: the PC counts blue, green, cyan, red where the terminal
-// counts red, green, yellow, blue; 8..15 are the bright ones of both.
-int terminalColorOf(int paletteColor);
 
 }  // namespace bench

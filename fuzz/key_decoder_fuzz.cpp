@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "key_decoder.hpp"
-#include "terminfo_entries.hpp"
+#include "terminfo_bindings.hpp"
 
 namespace {
 
@@ -178,10 +178,9 @@ std::string joined(const std::vector<KeyText>& keys) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    for (std::size_t i = 0; i < fuzzing::fuzzedTerminals().size(); ++i) {
-        if (fuzzing::bindingsOf(i).empty()) {
-            std::fprintf(stderr, "key_decoder_fuzz: no terminfo entry for %s\n",
-                         fuzzing::fuzzedTerminals()[i].c_str());
+    for (const std::string& term : testing_support::testedTerminals()) {
+        if (testing_support::terminfoBindings(term).empty()) {
+            std::fprintf(stderr, "key_decoder_fuzz: no terminfo entry for %s\n", term.c_str());
             std::abort();
         }
     }
@@ -194,8 +193,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const auto header = static_cast<unsigned char>(input[0]);
+    const auto& terminals = testing_support::testedTerminals();
     const auto& bindings =
-        fuzzing::bindingsOf((header & 0x7FU) % fuzzing::fuzzedTerminals().size());
+        testing_support::terminfoBindings(terminals[(header & 0x7FU) % terminals.size()]);
     const bool utf8 = (header & 0x80U) == 0;
 
     CheckedDecoder split(bindings, utf8);

@@ -136,10 +136,11 @@ private:
 
 class Harness {
 public:
-    Harness(int terminalRows, int terminalColumns, const fuzzing::TokenProfileOptions& options)
+    Harness(int terminalRows, int terminalColumns,
+            const testing_support::TokenProfileOptions& options)
         : options_(options),
           terminal_(terminalRows, terminalColumns, options.bottomRightScrolls),
-          renderer_(fuzzing::tokenProfile(options), terminal_) {
+          renderer_(testing_support::tokenProfile(options), terminal_) {
         renderer_.resize(terminalRows, terminalColumns);
         screen_.setObserver(&renderer_);
     }
@@ -365,7 +366,7 @@ private:
         const Snapshot& now = after();
         for (int row = 1; row <= terminal_.rows(); ++row) {
             for (int column = 1; column <= terminal_.columns(); ++column) {
-                const fuzzing::ShownCell& shown = terminal_.at(row, column);
+                const testing_support::ShownCell& shown = terminal_.at(row, column);
                 if (row > rows || column > columns) {
                     REQUIRE(shown.glyph == ' ',
                             "the terminal outside the grid is not blank at " + at(row, column));
@@ -375,8 +376,8 @@ private:
                     column == terminal_.columns()) {
                     continue;
                 }
-                const fuzzing::ShownCell wanted =
-                    fuzzing::expectedLook(now.cell(row, column), options_);
+                const testing_support::ShownCell wanted =
+                    testing_support::expectedLook(now.cell(row, column), options_);
                 REQUIRE(shown == wanted, "the terminal shows " + describe(shown) + " at " +
                                              at(row, column) + " where the screen has " +
                                              describe(wanted));
@@ -394,7 +395,7 @@ private:
                     "hand back on an empty terminal does not reset and show the cursor");
             return;
         }
-        fuzzing::TokenTerminal handedBack = terminal_;
+        testing_support::TokenTerminal handedBack = terminal_;
         handedBack.write(sequence);
         REQUIRE(handedBack.cursorShown(), "hand back leaves the cursor hidden");
         REQUIRE(handedBack.penIsReset() && !handedBack.alternateSet(),
@@ -417,8 +418,8 @@ private:
         return *after_;
     }
 
-    fuzzing::TokenProfileOptions options_;
-    fuzzing::TokenTerminal terminal_;
+    testing_support::TokenProfileOptions options_;
+    testing_support::TokenTerminal terminal_;
     console::ScreenRenderer renderer_;
     TextScreen screen_;
     std::optional<Snapshot> after_;
@@ -434,7 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int terminalColumns = static_cast<int>(in.byte() % 121);
     const unsigned flags = in.byte();
     static constexpr int colorChoices[4] = {8, 16, 256, 16};
-    fuzzing::TokenProfileOptions options;
+    testing_support::TokenProfileOptions options;
     options.colors = colorChoices[flags & 3U];
     options.blink = (flags & 4U) != 0;
     options.alternateGlyphs = (flags & 8U) != 0;

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "utf8.hpp"
+
 namespace tools {
 
 namespace {
@@ -61,7 +63,7 @@ std::string xmlEscaped(char32_t glyph) {
     case U'\'':
         return "&apos;";
     default:
-        return e2e::toUtf8(glyph);
+        return console::encodeUtf8(glyph);
     }
 }
 

@@ -23,12 +23,12 @@ constexpr auto promptTimeout = 30s;
 constexpr const char* promptStart = "Want another set";
 
 e2e::ScreenCondition promptStartsWith(const std::string& start) {
-    return [start](const e2e::TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [start](const e2e::TerminalScreen& screen) -> e2e::CheckResult {
         const std::string shown = e2e::promptShown(screen);
         if (shown.starts_with(start)) {
-            return ::testing::AssertionSuccess();
+            return e2e::CheckResult::success();
         }
-        return ::testing::AssertionFailure() << "row 23 shows \"" << shown << "\"";
+        return e2e::CheckResult::failure() << "row 23 shows \"" << shown << "\"";
     };
 }
 
@@ -47,7 +47,7 @@ int takePicture(const std::string& program, const std::string& outPath) {
     const auto shown = session.waitFor(
         e2e::allOf({e2e::cycleShown(model.nextCycle()), promptStartsWith(promptStart)}),
         promptTimeout);
-    if (!shown) {
+    if (!shown.ok()) {
         std::cerr << "screen_svg: " << shown.message() << "\n";
         return 1;
     }

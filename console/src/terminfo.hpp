@@ -39,7 +39,7 @@ public:
     std::optional<int> number(const char* capability) const;
     bool flag(const char* capability) const;
 
-    // A parameterised string with its parameters put in (tparm), empty when
+    // A parameterised string with its parameters put in, empty when
     // the entry lacks it.
     std::string expand(const char* capability, int first, int second = 0) const;
     // The same for a string already read with string(), so that a loop over

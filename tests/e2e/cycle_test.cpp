@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "check_assertions.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
@@ -28,7 +29,7 @@ TEST_P(FirstCycleOn, MatchesTheModelCellByCell) {
     auto options = lottoOptions();
     options.set("TERM", GetParam());
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(cycleShown(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
     EXPECT_FALSE(session.screen().cursorVisible()) << "the cursor shows while the program runs";
 }
 
@@ -73,11 +74,11 @@ const std::vector<Landmark> firstCycleLandmarks{
 TEST(Cycle, FirstCycleShowsFrameTitleShadowDateAndHeading) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     auto session = startFrozen();
-    ASSERT_TRUE(session.waitFor(promptTurning()));
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
     for (const auto& mark : firstCycleLandmarks) {
         SCOPED_TRACE(mark.what);
-        EXPECT_TRUE(textAt(mark.row, mark.column, mark.text, mark.foreground,
-                           mark.background)(session.screen()));
+        EXPECT_TRUE(succeeded(textAt(mark.row, mark.column, mark.text, mark.foreground,
+                                     mark.background)(session.screen())));
     }
 }
 
@@ -85,16 +86,16 @@ TEST(Cycle, FirstCycleShowsFrameTitleShadowDateAndHeading) {
 // edges, in six different colours of 9..14 on black.
 TEST(Cycle, OrnamentsStandInTheCornersInSixBrightColours) {
     auto session = PtySession(lottoOptions());
-    ASSERT_TRUE(session.waitFor(promptTurning()));
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
     const auto& screen = session.screen();
     std::vector<int> colours;
     for (int top : {1, 11, 21}) {
         for (int column : {1, 77}) {
             SCOPED_TRACE("ornament at " + std::to_string(top) + "," + std::to_string(column));
             const int colour = screen.cell(top, column).foreground;
-            EXPECT_TRUE(textAt(top, column, "╓┼╖", colour, 0)(screen));
-            EXPECT_TRUE(textAt(top + 1, column, "╙┼╖", colour, 0)(screen));
-            EXPECT_TRUE(textAt(top + 2, column, "╙┼╜", colour, 0)(screen));
+            EXPECT_TRUE(succeeded(textAt(top, column, "╓┼╖", colour, 0)(screen)));
+            EXPECT_TRUE(succeeded(textAt(top + 1, column, "╙┼╖", colour, 0)(screen)));
+            EXPECT_TRUE(succeeded(textAt(top + 2, column, "╙┼╜", colour, 0)(screen)));
             colours.push_back(colour);
         }
     }
@@ -104,16 +105,16 @@ TEST(Cycle, OrnamentsStandInTheCornersInSixBrightColours) {
 
 TEST(Cycle, NumberSetsAreSortedDistinctAndInRange) {
     auto session = PtySession(lottoOptions());
-    ASSERT_TRUE(session.waitFor(promptTurning()));
-    EXPECT_TRUE(numberSetsWellFormed(session.screen()));
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    EXPECT_TRUE(succeeded(numberSetsWellFormed(session.screen())));
 }
 
 TEST(Cycle, PromptTurnsWhileTheProgramWaits) {
     auto session = PtySession(lottoOptions());
-    ASSERT_TRUE(session.waitFor(promptTurning()));
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
     std::string shown = promptShown(session.screen());
     for (int step = 0; step < 3; ++step) {
-        ASSERT_TRUE(session.waitFor(allOf({promptDiffersFrom(shown), promptTurning()})));
+        ASSERT_TRUE(succeeded(session.waitFor(allOf({promptDiffersFrom(shown), promptTurning()}))));
         const std::string next = promptShown(session.screen());
         // Turned left: what stood further right now stands at column 8. A
         // slow test may see more than one step at once, but never half a
@@ -130,9 +131,9 @@ TEST_P(YesKey, StartsCycleTwoInTheNextFrameColour) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     LottoModel model(frozenReading);
     auto session = startFrozen();
-    ASSERT_TRUE(session.waitFor(cycleShown(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
     session.send(GetParam());
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), cycleShown(model.nextCycle())})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(10, 2), cycleShown(model.nextCycle())}))));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
 }
@@ -147,8 +148,8 @@ TEST(Cycle, SuccessiveCyclesMatchTheModel) {
     auto session = startFrozen();
     for (int cycle = 1; cycle <= 8; ++cycle) {
         SCOPED_TRACE("cycle " + std::to_string(cycle));
-        ASSERT_TRUE(session.waitFor(cycleShown(model.nextCycle())));
-        ASSERT_TRUE(numberSetsWellFormed(session.screen()));
+        ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
+        ASSERT_TRUE(succeeded(numberSetsWellFormed(session.screen())));
         session.send(cycle < 8 ? "y" : "n");
     }
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));

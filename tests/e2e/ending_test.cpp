@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "check_assertions.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
 
@@ -37,7 +38,7 @@ void expectCleanEnd(PtySession& session) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     const auto& screen = session.screen();
-    EXPECT_TRUE(gridCleared()(screen));
+    EXPECT_TRUE(succeeded(gridCleared()(screen)));
     EXPECT_TRUE(screen.cursorVisible()) << "the cursor was left hidden";
     EXPECT_EQ(screen.cursorRow(), 1);
     EXPECT_EQ(screen.cursorColumn(), 1);
@@ -48,7 +49,7 @@ class EndingKey : public ::testing::TestWithParam<Key> {};
 
 TEST_P(EndingKey, ClearsTheScreenAndEnds) {
     PtySession session(lottoOptions());
-    ASSERT_TRUE(session.waitFor(promptTurning()));
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
     press(session, GetParam());
     expectCleanEnd(session);
 }
@@ -69,16 +70,16 @@ class DiscardedKey : public ::testing::TestWithParam<Key> {};
 // the prompt goes on turning and a following "y" still starts cycle 2.
 TEST_P(DiscardedKey, LeavesThePromptWaiting) {
     PtySession session(lottoOptions());
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(9, 1), promptTurning()})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
     press(session, GetParam());
     // Two more steps of the prompt: the program has polled since the key
     // arrived.
     for (int step = 0; step < 2; ++step) {
-        ASSERT_TRUE(session.waitFor(allOf(
-            {frameIn(9, 1), promptDiffersFrom(promptShown(session.screen())), promptTurning()})));
+        ASSERT_TRUE(succeeded(session.waitFor(allOf(
+            {frameIn(9, 1), promptDiffersFrom(promptShown(session.screen())), promptTurning()}))));
     }
     session.send("y");
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), promptTurning()})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(10, 2), promptTurning()}))));
     session.send("n");
     expectCleanEnd(session);
 }
@@ -91,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Ending, DiscardedKey,
 // at the first poll.
 TEST(Ending, KeyTypedDuringPaintingIsTheAnswer) {
     PtySession session(lottoOptions());
-    ASSERT_TRUE(session.waitFor(frameIn(9, 1)));
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(9, 1))));
     session.send("y");
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), promptTurning()})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(10, 2), promptTurning()}))));
     session.send("n");
     expectCleanEnd(session);
 }

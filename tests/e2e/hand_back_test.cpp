@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "check_assertions.hpp"
 #include "lifecycle_options.hpp"
 #include "lotto_model.hpp"
 #include "output_replay.hpp"
@@ -37,7 +38,7 @@ class AnswerEnd : public ::testing::TestWithParam<EndingAnswer> {};
 // hands back with the cursor at the top-left corner.
 TEST_P(AnswerEnd, HandsBackACleanTerminal) {
     PtySession session(onUserTerminal());
-    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     const TerminalState running = session.currentState();
     EXPECT_TRUE(inProgramModes(running.modes));
     EXPECT_EQ(running.statusFlags, session.initialState().statusFlags);
@@ -48,7 +49,7 @@ TEST_P(AnswerEnd, HandsBackACleanTerminal) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(session.screen().cursorVisible());
     EXPECT_TRUE(session.screen().penIsReset());
 }
@@ -70,9 +71,10 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     auto options = onUserTerminal();
     options.outputSuspended = true;
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitForState("in the program's modes", [](const TerminalState& state) {
-        return static_cast<bool>(inProgramModes(state.modes));
-    }));
+    ASSERT_TRUE(
+        succeeded(session.waitForState("in the program's modes", [](const TerminalState& state) {
+            return static_cast<bool>(inProgramModes(state.modes));
+        })));
     ASSERT_EQ(visible(session.output()), "") << "the program's output was not held";
     session.send("\x03");
     session.resumeOutput();
@@ -82,7 +84,7 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 
     // What the screen showed on the way: cycle 1 complete, and never a
     // prompt.
@@ -91,8 +93,8 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     bool cycleOneShown = false;
     bool promptShownOnTheWay = false;
     replayOutput(session.output(), 25, 80, [&](const TerminalScreen& screen) {
-        cycleOneShown = cycleOneShown || cycleOne(screen);
-        promptShownOnTheWay = promptShownOnTheWay || promptTurning()(screen);
+        cycleOneShown = cycleOneShown || cycleOne(screen).ok();
+        promptShownOnTheWay = promptShownOnTheWay || promptTurning()(screen).ok();
     });
     EXPECT_TRUE(cycleOneShown);
     EXPECT_FALSE(promptShownOnTheWay);
@@ -105,14 +107,15 @@ class SignalEnd : public ::testing::TestWithParam<int> {};
 TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     const int signal = GetParam();
     PtySession session(onUserTerminal());
-    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     session.sendSignal(signal);
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::killedBy(signal));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
-    EXPECT_TRUE(waitingForTheAnswer()(session.screen())) << "the screen did not stay as it was";
+    EXPECT_TRUE(succeeded(waitingForTheAnswer()(session.screen())))
+        << "the screen did not stay as it was";
     EXPECT_TRUE(session.screen().cursorVisible());
     EXPECT_TRUE(session.screen().penIsReset());
 }
@@ -149,7 +152,7 @@ TEST_P(HangUp, EndsQuietly) {
     options.stdoutFile = output.path();
     options.stderrFile = error.path();
     PtySession session(options);
-    ASSERT_TRUE(session.waitFor(waitingForTheAnswer()));
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     session.closeMaster();
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running after the hang-up";

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "check_assertions.hpp"
 #include "detached_run.hpp"
 #include "pty_session.hpp"
 #include "shell_child.hpp"
@@ -30,12 +31,12 @@ TEST(HarnessLifecycle, ReadsTheModesBeforeTheStartAndAfterTheEnd) {
 
 TEST(HarnessLifecycle, WaitsForAStateOfTheTerminal) {
     PtySession session(shell("printf ready; read line; stty -icanon; exec sleep 100"));
-    ASSERT_TRUE(session.waitFor("ready", rowStartsWith(1, "ready")));
+    ASSERT_TRUE(succeeded(session.waitFor("ready", rowStartsWith(1, "ready"))));
     EXPECT_NE(session.currentState().modes.c_lflag & ICANON, 0U);
     session.send("\r");
-    EXPECT_TRUE(session.waitForState("non-canonical", [](const TerminalState& state) {
+    EXPECT_TRUE(succeeded(session.waitForState("non-canonical", [](const TerminalState& state) {
         return (state.modes.c_lflag & ICANON) == 0;
-    }));
+    })));
 }
 
 TEST(HarnessLifecycle, StartsWithSignalsIgnored) {
@@ -121,13 +122,13 @@ TEST(HarnessLifecycle, ResumedOutputArrives) {
     options.outputSuspended = true;
     PtySession session(options);
     session.resumeOutput();
-    EXPECT_TRUE(session.waitFor("held", rowStartsWith(1, "held")));
+    EXPECT_TRUE(succeeded(session.waitFor("held", rowStartsWith(1, "held"))));
 }
 
 TEST(HarnessLifecycle, WritesAsAnotherProgramOnTheTerminal) {
     PtySession session(shell("exec sleep 100"));
     session.writeAsOtherProgram("from the side\r\n");
-    EXPECT_TRUE(session.waitFor("text", rowStartsWith(1, "from the side")));
+    EXPECT_TRUE(succeeded(session.waitFor("text", rowStartsWith(1, "from the side"))));
 }
 
 TEST(HarnessLifecycle, LimitsTheAddressSpaceAndRedirectsStandardError) {

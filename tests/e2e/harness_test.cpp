@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "check_assertions.hpp"
 #include "pty_session.hpp"
 #include "shell_child.hpp"
 
@@ -34,7 +35,7 @@ class SgrColours : public ::testing::TestWithParam<SgrCase> {};
 TEST_P(SgrColours, ReportsPaletteNumbers) {
     const auto& c = GetParam();
     PtySession session(shell(std::string("printf '\\033[") + c.sgr + "mX\\033[0m'"));
-    ASSERT_TRUE(session.waitFor("X", rowStartsWith(1, "X")));
+    ASSERT_TRUE(succeeded(session.waitFor("X", rowStartsWith(1, "X"))));
     const auto cell = session.screen().cell(1, 1);
     EXPECT_EQ(cell.foreground, c.foreground);
     EXPECT_EQ(cell.background, c.background);
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Harness, ShowsUtf8GlyphsAndKeepsTheRawBytes) {
     PtySession session(shell("printf '\\342\\225\\224\\342\\226\\210A'"));
-    ASSERT_TRUE(session.waitFor("glyphs", rowStartsWith(1, "╔█A")));
+    ASSERT_TRUE(succeeded(session.waitFor("glyphs", rowStartsWith(1, "╔█A"))));
     EXPECT_EQ(session.screen().cell(1, 1).glyph, U'╔');
     EXPECT_EQ(session.screen().cell(1, 2).glyph, U'█');
     EXPECT_EQ(session.screen().cell(1, 4).glyph, U' ');
@@ -64,31 +65,31 @@ TEST(Harness, ShowsUtf8GlyphsAndKeepsTheRawBytes) {
 
 TEST(Harness, TracksCursorPositionAndVisibility) {
     PtySession session(shell("printf '\\033[?25l\\033[5;10Hx'; read dummy; printf '\\033[?25h'"));
-    ASSERT_TRUE(session.waitFor(
-        "x at 5,10", [](const TerminalScreen& s) { return s.cell(5, 10).glyph == U'x'; }));
+    ASSERT_TRUE(succeeded(session.waitFor(
+        "x at 5,10", [](const TerminalScreen& s) { return s.cell(5, 10).glyph == U'x'; })));
     EXPECT_FALSE(session.screen().cursorVisible());
     EXPECT_EQ(session.screen().cursorRow(), 5);
     EXPECT_EQ(session.screen().cursorColumn(), 11);
     session.send("\r");
-    ASSERT_TRUE(
-        session.waitFor("cursor shown", [](const TerminalScreen& s) { return s.cursorVisible(); }));
+    ASSERT_TRUE(succeeded(session.waitFor(
+        "cursor shown", [](const TerminalScreen& s) { return s.cursorVisible(); })));
 }
 
 TEST(Harness, ReportsWhetherThePenWasReset) {
     PtySession session(shell("printf '\\033[1;31;44mA'; read dummy; printf '\\033[0mB'"));
-    ASSERT_TRUE(session.waitFor("A", rowStartsWith(1, "A")));
+    ASSERT_TRUE(succeeded(session.waitFor("A", rowStartsWith(1, "A"))));
     EXPECT_FALSE(session.screen().penIsReset());
     session.send("\r");
-    ASSERT_TRUE(
-        session.waitFor("B", [](const TerminalScreen& s) { return s.text(2, 1, 1) == "B"; }));
+    ASSERT_TRUE(succeeded(
+        session.waitFor("B", [](const TerminalScreen& s) { return s.text(2, 1, 1) == "B"; })));
     EXPECT_TRUE(session.screen().penIsReset());
 }
 
 TEST(Harness, SendsKeysToTheProgram) {
     PtySession session(shell("read line; printf 'got:%s' \"$line\""));
     session.send("hello\r");
-    ASSERT_TRUE(session.waitFor(
-        "reply", [](const TerminalScreen& s) { return s.rowText(2).rfind("got:hello", 0) == 0; }));
+    ASSERT_TRUE(succeeded(session.waitFor(
+        "reply", [](const TerminalScreen& s) { return s.rowText(2).rfind("got:hello", 0) == 0; })));
 }
 
 // The emulator's answers to queries go back to the program as input.
@@ -96,7 +97,7 @@ TEST(Harness, AnswersTerminalQueries) {
     PtySession session(
         shell("stty -echo -icanon min 1; printf '\\033[3;7H\\033[6n'; "
               "r=$(dd bs=1 count=6 2>/dev/null); printf '\\033[10;1H[%s]' \"${r#?}\""));
-    ASSERT_TRUE(session.waitFor("cursor report", rowStartsWith(10, "[[3;7R]")));
+    ASSERT_TRUE(succeeded(session.waitFor("cursor report", rowStartsWith(10, "[[3;7R]"))));
 }
 
 struct KeyCase {
@@ -116,9 +117,10 @@ TEST_P(PressedKeys, ArriveAsTheTerminalEncodesThem) {
         shell(std::string("stty -echo -icanon min 1; printf '") + c.modes +
               "ready'; r=$(dd bs=1 count=" + std::to_string(std::string(c.shown).size() + 1) +
               " 2>/dev/null); printf '\\r\\n[%s]' \"${r#?}\""));
-    ASSERT_TRUE(session.waitFor("ready", rowStartsWith(1, "ready")));
+    ASSERT_TRUE(succeeded(session.waitFor("ready", rowStartsWith(1, "ready"))));
     session.pressKey(c.key, c.modifiers);
-    ASSERT_TRUE(session.waitFor("key", rowStartsWith(2, std::string("[") + c.shown + "]")));
+    ASSERT_TRUE(
+        succeeded(session.waitFor("key", rowStartsWith(2, std::string("[") + c.shown + "]"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Harness, PressedKeys,
@@ -162,11 +164,11 @@ TEST(Harness, StartsAtTheRequestedSizeAndPassesResizes) {
     options.rows = 20;
     options.columns = 60;
     PtySession session(options);
-    ASSERT_TRUE(session.waitFor("first size", rowStartsWith(1, "20 60")));
+    ASSERT_TRUE(succeeded(session.waitFor("first size", rowStartsWith(1, "20 60"))));
     session.resize(30, 100);
     EXPECT_EQ(session.screen().rows(), 30);
     EXPECT_EQ(session.screen().columns(), 100);
-    ASSERT_TRUE(session.waitFor("new size", rowStartsWith(2, "30 100")));
+    ASSERT_TRUE(succeeded(session.waitFor("new size", rowStartsWith(2, "30 100"))));
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
 }
 
@@ -178,7 +180,7 @@ TEST(Harness, SendsSignals) {
 
 TEST(Harness, ClosingTheMasterHangsUpTheProgram) {
     PtySession session(shell("printf ready; exec sleep 100"));
-    ASSERT_TRUE(session.waitFor("ready", rowStartsWith(1, "ready")));
+    ASSERT_TRUE(succeeded(session.waitFor("ready", rowStartsWith(1, "ready"))));
     session.closeMaster();
     EXPECT_EQ(session.waitForExit(), ExitStatus::killedBy(SIGHUP));
 }
@@ -206,17 +208,17 @@ TEST(Harness, FeedsStandardInputThroughAPipe) {
     options.stdinPipe = true;
     PtySession session(options);
     session.writeStdin("piped");
-    ASSERT_TRUE(session.waitFor("piped text", rowStartsWith(1, "piped")));
+    ASSERT_TRUE(succeeded(session.waitFor("piped text", rowStartsWith(1, "piped"))));
     session.closeStdin();
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
 }
 
 TEST(Harness, WaitForFailsWithAScreenDumpOnTimeout) {
     PtySession session(shell("printf '\\033[32mvisible'; exec sleep 100"));
-    ASSERT_TRUE(session.waitFor("text", rowStartsWith(1, "visible")));
+    ASSERT_TRUE(succeeded(session.waitFor("text", rowStartsWith(1, "visible"))));
     const auto result = session.waitFor("never", rowStartsWith(1, "other"), 50ms);
-    ASSERT_FALSE(result);
-    const std::string message = result.message();
+    ASSERT_FALSE(result.ok());
+    const std::string& message = result.message();
     EXPECT_NE(message.find("timed out"), std::string::npos) << message;
     EXPECT_NE(message.find("waiting for never"), std::string::npos) << message;
     EXPECT_NE(message.find(" 1|visible "), std::string::npos) << message;
@@ -226,9 +228,8 @@ TEST(Harness, WaitForFailsWithAScreenDumpOnTimeout) {
 TEST(Harness, WaitForFailsAtOnceWhenTheProgramEnds) {
     PtySession session(shell("printf bye; exit 4"));
     const auto result = session.waitFor("never", rowStartsWith(1, "other"), 60s);
-    ASSERT_FALSE(result);
-    EXPECT_NE(std::string(result.message()).find("exit status 4"), std::string::npos)
-        << result.message();
+    ASSERT_FALSE(result.ok());
+    EXPECT_NE(result.message().find("exit status 4"), std::string::npos) << result.message();
 }
 
 TEST(Harness, DestructorEndsTheProgram) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "check_assertions.hpp"
 #include "lotto_run.hpp"
 #include "picker/lottery_program.hpp"
 #include "screen_checks.hpp"
@@ -67,7 +68,7 @@ private:
 
 long peakOfARunEndedAtOnce() {
     PtySession session(lottoOptions());
-    EXPECT_TRUE(session.waitFor(allOf({frameIn(9, 1), promptTurning()})));
+    EXPECT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
     const auto peak = peakResidentKilobytes(session.pid());
     EXPECT_TRUE(peak.has_value()) << "no VmHWM in /proc/" << session.pid() << "/status";
     session.send("n");
@@ -79,7 +80,7 @@ TEST(InputBurst, EveryPastedYesIsOneCycleAndMemoryStaysFlat) {
     const long baseline = peakOfARunEndedAtOnce();
 
     PtySession session(lottoOptions());
-    ASSERT_TRUE(session.waitFor(frameIn(9, 1)));
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(9, 1))));
     // Pasted while the first cycle is still painting.
     session.send(std::string(pastedAnswers, 'y') + "n");
 
@@ -88,17 +89,17 @@ TEST(InputBurst, EveryPastedYesIsOneCycleAndMemoryStaysFlat) {
     // rise.
     long peak = 0;
     CycleCounter cycles;
-    ASSERT_TRUE(session.waitFor(
+    ASSERT_TRUE(succeeded(session.waitFor(
         "cycle " + std::to_string(pastedAnswers + 1),
         [&](const TerminalScreen&) {
             peak = std::max(peak, peakResidentKilobytes(session.pid()).value_or(0));
             return cycles.count(session.output()) > pastedAnswers;
         },
-        burstTimeout));
+        burstTimeout)));
     const auto status = session.waitForExit(burstTimeout);
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_EQ(cycles.count(session.output()), pastedAnswers + 1);
     ASSERT_GT(peak, 0) << "the program's memory was never seen";
     RecordProperty("peak_resident_kB_answered_at_once", std::to_string(baseline));

@@ -13,12 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "check_assertions.hpp"
 #include "console/text_screen.hpp"
 #include "cp437.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
-#include "terminfo_lookup.hpp"
+#include "terminfo.hpp"
 
 namespace e2e {
 namespace {
@@ -93,10 +94,8 @@ struct AlternateSet {
     std::string enter;  // smacs
     std::string exit;   // rmacs
 
-    explicit AlternateSet(const std::string& terminalType)
-        : acsc(terminfoString(terminalType, "acsc")),
-          enter(terminfoString(terminalType, "smacs")),
-          exit(terminfoString(terminalType, "rmacs")) {}
+    explicit AlternateSet(const console::Terminfo& entry)
+        : acsc(entry.string("acsc")), enter(entry.string("smacs")), exit(entry.string("rmacs")) {}
 
     bool showsBlockAsSpace(std::uint8_t glyph) const {
         return console::cp437ToUnicode(glyph) == U'█' &&
@@ -193,19 +192,20 @@ class LineDrawingOn : public ::testing::TestWithParam<std::string> {};
 TEST_P(LineDrawingOn, BoxGlyphsShowThroughTheAlternateSetAndNoByteIsBeyondAscii) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     const std::string terminalType = GetParam();
-    const AlternateSet set(terminalType);
+    const AlternateSet set(console::Terminfo::load(terminalType));
     LottoModel model(frozenReading);
     const auto expected = asShownOn(model.nextCycle(), set);
 
     auto options = lottoOptions();
     options.set("TERM", terminalType).set("LANG", "C").set("LC_ALL", "C");
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(allOf({matchesModel(*expected, inPromptArea), promptTurning()})));
+    ASSERT_TRUE(succeeded(
+        session.waitFor(allOf({matchesModel(*expected, inPromptArea), promptTurning()}))));
     EXPECT_TRUE(onlyAscii(session.output()));
 
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(onlyAscii(session.output()));
     EXPECT_TRUE(alternateSetLeft(session.output(), set));
 }

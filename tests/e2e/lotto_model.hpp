@@ -1,11 +1,9 @@
 #pragma once
 
-#include <chrono>
-
 #include "console/clock.hpp"
-#include "console/keyboard.hpp"
 #include "console/random_source.hpp"
 #include "console/text_screen.hpp"
+#include "fakes.hpp"
 #include "picker/lottery_program.hpp"
 
 namespace e2e {
@@ -26,26 +24,11 @@ public:
     const console::TextScreen& screen() const { return screen_; }
 
 private:
-    class FrozenClock : public console::Clock {
-    public:
-        explicit FrozenClock(console::ClockReading reading) : reading_(reading) {}
-        console::ClockReading read() const override { return reading_; }
-
-    private:
-        console::ClockReading reading_;
-    };
-
-    // Painting never polls; the program object just needs a keyboard.
-    class NoKeys : public console::Keyboard {
-    public:
-        console::KeyText pollKey() override { return {}; }
-        void awaitInput(std::chrono::milliseconds) override {}
-    };
-
     console::TextScreen screen_;
-    FrozenClock clock_;
+    testing_support::FixedClock clock_;
     console::RandomSource random_;
-    NoKeys keyboard_;
+    // Painting never polls; the program object just needs a keyboard.
+    testing_support::ScriptedKeyboard keyboard_{{}};
     picker::LotteryProgram program_;
     int cycles_ = 0;
 };

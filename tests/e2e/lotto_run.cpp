@@ -11,10 +11,14 @@ namespace {
 // copy (the one a package installed, say).
 std::string programPath() {
     const char* chosen = std::getenv("LOTTO639_BINARY");
-    return chosen != nullptr && *chosen != '\0' ? chosen : LOTTO639_PATH;
+    return chosen != nullptr && *chosen != '\0' ? chosen : builtProgram();
 }
 
 }  // namespace
+
+std::string builtProgram() {
+    return LOTTO639_PATH;
+}
 
 SpawnOptions lottoOptions() {
     SpawnOptions options;

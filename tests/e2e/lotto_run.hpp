@@ -12,6 +12,9 @@ namespace e2e {
 inline constexpr const char* frozenMoment = "2026-12-31 23:59:58";
 inline const console::ClockReading frozenReading{2026, 12, 31, 23, 59, 58, 0};
 
+// The program built with these tests.
+std::string builtProgram();
+
 // lotto639 on an 80x25 xterm-256color in a UTF-8 locale, with nothing in the
 // environment that could change the terminal's size or the clock.
 SpawnOptions lottoOptions();
@@ -23,11 +26,3 @@ bool clockCanBeFrozen();
 SpawnOptions& freezeClock(SpawnOptions& options);
 
 }  // namespace e2e
-
-// For tests that need the frozen clock.
-#define LOTTO_E2E_REQUIRE_FROZEN_CLOCK()                                                \
-    do {                                                                                \
-        if (!::e2e::clockCanBeFrozen()) {                                               \
-            GTEST_SKIP() << "libfaketime was not found when the tests were configured"; \
-        }                                                                               \
-    } while (false)

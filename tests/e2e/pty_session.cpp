@@ -30,10 +30,6 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
     return out << "killed by signal " << status.code << " (" << strsignal(status.code) << ")";
 }
 
-void PrintTo(const ExitStatus& status, std::ostream* out) {
-    *out << status;
-}
-
 namespace {
 
 [[noreturn]] void throwErrno(const std::string& what) {
@@ -387,8 +383,8 @@ void PtySession::recordEnd(int waitStatus, const rusage& usage) {
     }
 }
 
-::testing::AssertionResult PtySession::waitFor(const ScreenCondition& condition,
-                                               std::chrono::milliseconds timeout) {
+CheckResult PtySession::waitFor(const ScreenCondition& condition,
+                                std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         drainOutput();
@@ -396,7 +392,7 @@ void PtySession::recordEnd(int waitStatus, const rusage& usage) {
         // master can tell when all it wrote has been read.
         reap(false);
         auto result = condition(screen_);
-        if (result) {
+        if (result.ok()) {
             return result;
         }
         std::string why;
@@ -411,20 +407,20 @@ void PtySession::recordEnd(int waitStatus, const rusage& usage) {
             why = "timed out after " + std::to_string(timeout.count()) + " ms";
         }
         if (!why.empty()) {
-            return ::testing::AssertionFailure() << why << ": " << result.message() << "\n"
-                                                 << screen_.dump();
+            return CheckResult::failure() << why << ": " << result.message() << "\n"
+                                          << screen_.dump();
         }
         awaitActivity(deadline);
     }
 }
 
-::testing::AssertionResult PtySession::waitFor(
-    const std::string& what, const std::function<bool(const TerminalScreen&)>& holds,
-    std::chrono::milliseconds timeout) {
+CheckResult PtySession::waitFor(const std::string& what,
+                                const std::function<bool(const TerminalScreen&)>& holds,
+                                std::chrono::milliseconds timeout) {
     return waitFor(
         [&](const TerminalScreen& screen) {
-            return holds(screen) ? ::testing::AssertionSuccess()
-                                 : ::testing::AssertionFailure() << "waiting for " << what;
+            return holds(screen) ? CheckResult::success()
+                                 : CheckResult::failure() << "waiting for " << what;
         },
         timeout);
 }
@@ -553,23 +549,21 @@ TerminalState PtySession::currentState() const {
     return stateOf(slave_);
 }
 
-::testing::AssertionResult PtySession::waitForState(
-    const std::string& what, const std::function<bool(const TerminalState&)>& holds,
-    std::chrono::milliseconds timeout) {
+CheckResult PtySession::waitForState(const std::string& what,
+                                     const std::function<bool(const TerminalState&)>& holds,
+                                     std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         drainOutput();
         if (reap(false) || slave_ < 0) {
-            return ::testing::AssertionFailure()
-                   << "the program ended before the terminal was " << what;
+            return CheckResult::failure() << "the program ended before the terminal was " << what;
         }
         if (holds(stateOf(slave_))) {
-            return ::testing::AssertionSuccess();
+            return CheckResult::success();
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) {
-            return ::testing::AssertionFailure()
-                   << "timed out waiting for the terminal to be " << what;
+            return CheckResult::failure() << "timed out waiting for the terminal to be " << what;
         }
         // Nothing announces a change of modes; look again soon.
         pollfd fd{master_, POLLIN, 0};

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/types.h>
 #include <termios.h>
@@ -14,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "check_result.hpp"
 #include "terminal_screen.hpp"
 
 namespace e2e {
@@ -77,7 +77,6 @@ struct ExitStatus {
 };
 
 std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
-void PrintTo(const ExitStatus& status, std::ostream* out);
 
 // The terminal's line settings, and the file status flags of the open file
 // that is the program's standard input, output and error (the harness holds
@@ -97,7 +96,7 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings);
 void resetSignalsForExec();
 
 // A condition on the terminal's screen; its message says what does not hold.
-using ScreenCondition = std::function<::testing::AssertionResult(const TerminalScreen&)>;
+using ScreenCondition = std::function<CheckResult(const TerminalScreen&)>;
 
 // A program running in a pseudo-terminal of which it is the controlling
 // process, watched by a terminal emulator of the same size. Everything the
@@ -118,11 +117,11 @@ public:
     // Reads what the program has written until the condition holds. Fails
     // with the condition's message and a dump of the screen when the timeout
     // passes or the program closes the terminal first.
-    ::testing::AssertionResult waitFor(const ScreenCondition& condition,
-                                       std::chrono::milliseconds timeout = defaultTimeout);
-    ::testing::AssertionResult waitFor(const std::string& what,
-                                       const std::function<bool(const TerminalScreen&)>& holds,
-                                       std::chrono::milliseconds timeout = defaultTimeout);
+    CheckResult waitFor(const ScreenCondition& condition,
+                        std::chrono::milliseconds timeout = defaultTimeout);
+    CheckResult waitFor(const std::string& what,
+                        const std::function<bool(const TerminalScreen&)>& holds,
+                        std::chrono::milliseconds timeout = defaultTimeout);
 
     // Types bytes at the terminal, as a terminal sends them for keys.
     void send(std::string_view bytes);
@@ -154,9 +153,9 @@ public:
     TerminalState currentState() const;
     // Waits until the terminal's state holds, reading what the program
     // writes meanwhile.
-    ::testing::AssertionResult waitForState(const std::string& what,
-                                            const std::function<bool(const TerminalState&)>& holds,
-                                            std::chrono::milliseconds timeout = defaultTimeout);
+    CheckResult waitForState(const std::string& what,
+                             const std::function<bool(const TerminalState&)>& holds,
+                             std::chrono::milliseconds timeout = defaultTimeout);
     // The terminal as the program left it, read as soon as its end was
     // noticed; nothing before that, or when the terminal was hung up.
     const std::optional<TerminalState>& stateAtExit() const { return stateAtExit_; }

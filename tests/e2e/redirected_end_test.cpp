@@ -3,6 +3,7 @@
 // left standing; when the answer ends the run, as on the terminal alone.
 #include <gtest/gtest.h>
 
+#include "check_assertions.hpp"
 #include "lifecycle_options.hpp"
 #include "lotto_model.hpp"
 #include "screen_checks.hpp"
@@ -18,7 +19,8 @@ void expectEndOfInputHandBack(PtySession& session, const console::TextScreen& la
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), lastPainted.cursorRow(),
                                  lastPainted.cursorColumn()));
-    EXPECT_FALSE(promptTurning()(session.screen())) << "the prompt turned after the input ended";
+    EXPECT_FALSE(succeeded(promptTurning()(session.screen())))
+        << "the prompt turned after the input ended";
     EXPECT_TRUE(session.screen().cursorVisible());
 }
 
@@ -30,7 +32,7 @@ TEST(RedirectedEnd, EmptyInputFileEndsAtTheFirstPoll) {
     PtySession session(options);
     LottoModel model(frozenReading);  // for where painting leaves the cursor
     expectEndOfInputHandBack(session, model.nextCycle());
-    EXPECT_TRUE(frameIn(9, 1)(session.screen())) << session.screen().dump();
+    EXPECT_TRUE(succeeded(frameIn(9, 1)(session.screen()))) << session.screen().dump();
 }
 
 // A "y" from the pipe starts cycle 2; the pipe's end ends the run there.
@@ -40,12 +42,12 @@ TEST(RedirectedEnd, InputPipeEndsWhenClosed) {
     PtySession session(options);
     LottoModel model(frozenReading);
     model.nextCycle();
-    ASSERT_TRUE(session.waitFor(frameIn(9, 1)));
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(9, 1))));
     session.writeStdin("y");
-    ASSERT_TRUE(session.waitFor(frameIn(10, 2)));
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(10, 2))));
     session.closeStdin();
     expectEndOfInputHandBack(session, model.nextCycle());
-    EXPECT_TRUE(frameIn(10, 2)(session.screen())) << session.screen().dump();
+    EXPECT_TRUE(succeeded(frameIn(10, 2)(session.screen()))) << session.screen().dump();
 }
 
 // Standard output is not where the screen goes: after a normal run it is
@@ -55,13 +57,13 @@ TEST(RedirectedEnd, OutputFileStaysEmptyAndTheTerminalIsGivenBack) {
     auto options = onUserTerminal();
     options.stdoutFile = output.path();
     PtySession session(options);
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(9, 1), promptTurning()})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
     EXPECT_EQ(output.contents(), "");
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "check_assertions.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
@@ -42,7 +43,7 @@ TEST_P(InputFromFile, AnswersFromTheFileThenEnds) {
     const auto& screen = session.screen();
     EXPECT_TRUE(screen.cursorVisible()) << "the cursor was left hidden";
     if (c.cyclesLeftOnScreen == 0) {
-        EXPECT_TRUE(gridCleared()(screen)) << screen.dump();
+        EXPECT_TRUE(succeeded(gridCleared()(screen))) << screen.dump();
         EXPECT_EQ(screen.cursorRow(), 1);
         EXPECT_EQ(screen.cursorColumn(), 1);
         return;
@@ -52,7 +53,7 @@ TEST_P(InputFromFile, AnswersFromTheFileThenEnds) {
         model.nextCycle();
     }
     const auto& expected = model.nextCycle();
-    EXPECT_TRUE(matchesModel(expected)(screen)) << screen.dump();
+    EXPECT_TRUE(succeeded(matchesModel(expected)(screen))) << screen.dump();
     EXPECT_EQ(screen.cursorRow(), expected.cursorRow());
     EXPECT_EQ(screen.cursorColumn(), expected.cursorColumn());
 }
@@ -74,12 +75,13 @@ TEST(Redirection, InputFromAPipeIsReadAsItComes) {
     options.stdinPipe = true;
     PtySession session(freezeClock(options));
 
-    ASSERT_TRUE(session.waitFor(matchesModel(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(matchesModel(model.nextCycle()))));
     session.writeStdin("y");
-    ASSERT_TRUE(session.waitFor(matchesModel(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(matchesModel(model.nextCycle()))));
     session.closeStdin();
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(matchesModel(model.screen())(session.screen())) << session.screen().dump();
+    EXPECT_TRUE(succeeded(matchesModel(model.screen())(session.screen())))
+        << session.screen().dump();
     EXPECT_TRUE(session.screen().cursorVisible()) << "the cursor was left hidden";
 }
 

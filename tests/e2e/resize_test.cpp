@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "check_assertions.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
-#include "terminfo_lookup.hpp"
+#include "terminfo.hpp"
 
 namespace e2e {
 namespace {
@@ -42,7 +43,7 @@ ScreenCondition modelShownOn(const console::TextScreen& model, Size size) {
 // terminal first, and then addressed no cell beyond the terminal's edges
 // (the program runs on an xterm, whose cursor address is ESC [ row ; col H).
 ::testing::AssertionResult repaintedWithin(const std::string& written, Size size) {
-    const std::string clear = terminfoString("xterm-256color", "clear");
+    const std::string clear = console::Terminfo::load("xterm-256color").string("clear");
     const auto blanked = written.find(clear);
     if (blanked == std::string::npos) {
         return ::testing::AssertionFailure()
@@ -79,18 +80,19 @@ TEST_P(Resize, RepaintsWhatFitsAndNothingElse) {
     options.rows = c.start.rows;
     options.columns = c.start.columns;
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(modelShownOn(expected, c.start)));
+    ASSERT_TRUE(succeeded(session.waitFor(modelShownOn(expected, c.start))));
 
     for (const Size size : c.then) {
         SCOPED_TRACE("at " + describe(size));
         const std::size_t before = session.output().size();
         session.resize(size.rows, size.columns);
-        ASSERT_TRUE(session.waitFor(modelShownOn(expected, size)));
+        ASSERT_TRUE(succeeded(session.waitFor(modelShownOn(expected, size))));
         if (showsPrompt(size)) {
             // The prompt goes on turning in its place at the new size.
             for (int step = 0; step < 2; ++step) {
-                ASSERT_TRUE(session.waitFor(allOf({promptDiffersFrom(promptShown(session.screen())),
-                                                   modelShownOn(expected, size)})));
+                ASSERT_TRUE(succeeded(
+                    session.waitFor(allOf({promptDiffersFrom(promptShown(session.screen())),
+                                           modelShownOn(expected, size)}))));
             }
         }
         EXPECT_TRUE(repaintedWithin(session.output().substr(before), size));
@@ -98,8 +100,8 @@ TEST_P(Resize, RepaintsWhatFitsAndNothingElse) {
 
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
-    EXPECT_TRUE(blankOutsideGrid()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+    EXPECT_TRUE(succeeded(blankOutsideGrid()(session.screen())));
 }
 
 // On 24 rows the grid's row 25 is never shown and nothing scrolls: row 1

@@ -7,6 +7,7 @@
 
 #include "cp437.hpp"
 #include "picker/lottery_program.hpp"
+#include "utf8.hpp"
 
 namespace e2e {
 
@@ -23,7 +24,7 @@ struct ExpectedCell {
 
 std::string describe(char32_t glyph, int foreground, int background) {
     std::ostringstream out;
-    out << "'" << toUtf8(glyph) << "' (U+" << std::hex << std::uppercase
+    out << "'" << console::encodeUtf8(glyph) << "' (U+" << std::hex << std::uppercase
         << static_cast<unsigned>(glyph) << std::dec << ") " << foreground << " on " << background;
     return out.str();
 }
@@ -45,12 +46,11 @@ public:
                   << expected;
         }
     }
-    ::testing::AssertionResult result(const std::string& what) const {
+    CheckResult result(const std::string& what) const {
         if (count_ == 0) {
-            return ::testing::AssertionSuccess();
+            return CheckResult::success();
         }
-        return ::testing::AssertionFailure()
-               << what << ": " << count_ << " cell(s) differ" << text_.str();
+        return CheckResult::failure() << what << ": " << count_ << " cell(s) differ" << text_.str();
     }
 
 private:
@@ -103,11 +103,11 @@ std::string promptShown(const TerminalScreen& screen) {
 }
 
 ScreenCondition promptTurning() {
-    return [](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [](const TerminalScreen& screen) -> CheckResult {
         const std::string prompt = picker::promptText;
         const std::string shown = promptShown(screen);
         if (shown.size() != prompt.size() || (prompt + prompt).find(shown) == std::string::npos) {
-            return ::testing::AssertionFailure()
+            return CheckResult::failure()
                    << "row 23 shows \"" << shown << "\", not a rotation of the prompt";
         }
         Mismatches mismatches;
@@ -122,11 +122,11 @@ ScreenCondition promptTurning() {
 }
 
 ScreenCondition promptDiffersFrom(const std::string& shownBefore) {
-    return [shownBefore](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [shownBefore](const TerminalScreen& screen) -> CheckResult {
         if (promptShown(screen) != shownBefore) {
-            return ::testing::AssertionSuccess();
+            return CheckResult::success();
         }
-        return ::testing::AssertionFailure() << "the prompt still shows \"" << shownBefore << "\"";
+        return CheckResult::failure() << "the prompt still shows \"" << shownBefore << "\"";
     };
 }
 
@@ -167,12 +167,12 @@ ScreenCondition blankOutsideGrid() {
 
 ScreenCondition textAt(int row, int column, const std::string& text, int foreground,
                        int background) {
-    return [=](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [=](const TerminalScreen& screen) -> CheckResult {
         const std::u32string glyphs = fromUtf8(text);
         const int last = column + static_cast<int>(glyphs.size()) - 1;
         if (row > screen.rows() || last > screen.columns()) {
-            return ::testing::AssertionFailure() << "\"" << text << "\" at " << row << "," << column
-                                                 << " lies outside the terminal";
+            return CheckResult::failure() << "\"" << text << "\" at " << row << "," << column
+                                          << " lies outside the terminal";
         }
         Mismatches mismatches;
         for (int c = column; c <= last; ++c) {
@@ -191,7 +191,7 @@ ScreenCondition textAt(int row, int column, const std::string& text, int foregro
 ScreenCondition sizeNoticeShown(int rows, int columns) {
     const std::string wanted = "lotto639 needs a window of at least 80x24; this one is " +
                                std::to_string(columns) + "x" + std::to_string(rows) + ".";
-    return [wanted](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [wanted](const TerminalScreen& screen) -> CheckResult {
         // The notice is broken into lines between words: read it back as one.
         std::string text;
         for (int row = 1; row <= screen.rows(); ++row) {
@@ -207,9 +207,9 @@ ScreenCondition sizeNoticeShown(int rows, int columns) {
             }
         }
         if (text.find(wanted) != std::string::npos) {
-            return ::testing::AssertionSuccess();
+            return CheckResult::success();
         }
-        return ::testing::AssertionFailure()
+        return CheckResult::failure()
                << "the notice \"" << wanted << "\" is not shown; the screen reads \"" << text
                << "\"";
     };
@@ -225,15 +225,15 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
     return [conditions = std::move(conditions)](const TerminalScreen& screen) {
         for (const auto& condition : conditions) {
             auto result = condition(screen);
-            if (!result) {
+            if (!result.ok()) {
                 return result;
             }
         }
-        return ::testing::AssertionSuccess();
+        return CheckResult::success();
     };
 }
 
-::testing::AssertionResult numberSetsWellFormed(const TerminalScreen& screen) {
+CheckResult numberSetsWellFormed(const TerminalScreen& screen) {
     constexpr std::array<int, 5> setColors{14, 10, 11, 12, 13};
     for (int set = 0; set < 5; ++set) {
         const int row = 9 + 2 * set;
@@ -257,11 +257,11 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
                 }
             }
             if (digits == 0 || (digits == 2 && text[start] == '0')) {
-                return ::testing::AssertionFailure()
+                return CheckResult::failure()
                        << "row " << row << " field " << field + 1 << " shows \"" << text << "\"";
             }
             if (value < 1 || value > 39 || value <= previous) {
-                return ::testing::AssertionFailure()
+                return CheckResult::failure()
                        << "row " << row << ": " << value << " after " << previous << " (row: \""
                        << screen.text(row, 25, 54) << "\")";
             }
@@ -271,17 +271,17 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions) {
                 // The padding spaces show no foreground.
                 const bool foregroundSeen = cell.glyph != U' ';
                 if ((foregroundSeen && cell.foreground != color) || cell.background != 0) {
-                    return ::testing::AssertionFailure()
+                    return CheckResult::failure()
                            << "cell " << row << "," << column << " is " << cell.foreground << " on "
                            << cell.background << ", expected " << color << " on 0";
                 }
             }
         }
-        if (auto tail = textAt(row, 55, "  ", color, 0)(screen); !tail) {
+        if (auto tail = textAt(row, 55, "  ", color, 0)(screen); !tail.ok()) {
             return tail;
         }
     }
-    return ::testing::AssertionSuccess();
+    return CheckResult::success();
 }
 
 }  // namespace e2e

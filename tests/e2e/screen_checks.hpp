@@ -56,6 +56,6 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions);
 // The five sets of numbers on rows 9..17: six right-aligned numbers of 1..39
 // each, strictly ascending, in colours 14, 10, 11, 12, 13 on black, and two
 // blank black cells after them.
-::testing::AssertionResult numberSetsWellFormed(const TerminalScreen& screen);
+CheckResult numberSetsWellFormed(const TerminalScreen& screen);
 
 }  // namespace e2e

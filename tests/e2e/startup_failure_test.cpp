@@ -149,7 +149,7 @@ LimitedStart startWithLimit(rlim_t limit) {
     options.stdoutFile = output.path();
     options.stderrFile = error.path();
     PtySession session(options);
-    const bool reachedThePrompt = static_cast<bool>(session.waitFor(promptTurning()));
+    const bool reachedThePrompt = session.waitFor(promptTurning()).ok();
     if (reachedThePrompt) {
         session.send("n");
     }

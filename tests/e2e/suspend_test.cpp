@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "check_assertions.hpp"
 #include "lifecycle_options.hpp"
 #include "lotto_model.hpp"
 #include "screen_checks.hpp"
@@ -12,12 +13,11 @@ namespace e2e {
 namespace {
 
 ScreenCondition textOnRow(int row, const std::string& text) {
-    return [row, text](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [row, text](const TerminalScreen& screen) -> CheckResult {
         if (screen.rowText(row).rfind(text, 0) == 0) {
-            return ::testing::AssertionSuccess();
+            return CheckResult::success();
         }
-        return ::testing::AssertionFailure()
-               << "row " << row << " does not start with \"" << text << "\"";
+        return CheckResult::failure() << "row " << row << " does not start with \"" << text << "\"";
     };
 }
 
@@ -28,7 +28,7 @@ TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
     options.jobControl = true;  // a stop of the program's group must stop it
     PtySession session(freezeClock(options));
     const auto& cycleOne = model.nextCycle();
-    ASSERT_TRUE(session.waitFor(cycleShown(cycleOne)));
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(cycleOne))));
 
     const std::size_t beforeStop = session.output().size();
     session.sendSignal(SIGTSTP);
@@ -41,11 +41,11 @@ TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
 
     // The shell shows something of its own meanwhile.
     session.writeAsOtherProgram("\x1b[H\x1b[2J$ jobs\r\n[1]+  Stopped  lotto639\r\n$ fg\r\n");
-    ASSERT_TRUE(session.waitFor(textOnRow(2, "[1]+  Stopped  lotto639")));
+    ASSERT_TRUE(succeeded(session.waitFor(textOnRow(2, "[1]+  Stopped  lotto639"))));
 
     const std::size_t beforeContinue = session.output().size();
     session.sendSignal(SIGCONT);
-    ASSERT_TRUE(session.waitFor(cycleShown(cycleOne)));
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(cycleOne))));
     const std::string repaint = session.output().substr(beforeContinue);
     const auto& strings = terminalStrings();
     EXPECT_NE(repaint.find(strings.keypadTransmit), std::string::npos)
@@ -59,7 +59,7 @@ TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), strings, 1, 1));
 }

@@ -1,13 +1,9 @@
 #include "terminal_hand_back.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <sstream>
-#include <stdexcept>
 
-// term.h defines a macro for every capability name; it is kept to this file.
-#include <term.h>
+#include "terminfo.hpp"
 
 namespace e2e {
 
@@ -15,14 +11,6 @@ namespace {
 
 constexpr int gridRows = 25;
 constexpr int gridColumns = 80;
-
-std::string stringCapability(const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) {
-        return {};
-    }
-    return value;
-}
 
 std::string endOf(std::string_view output, std::size_t length) {
     return visible(output.substr(output.size() > length ? output.size() - length : 0));
@@ -41,25 +29,19 @@ const std::string& TerminalStrings::cursorAddressOf(int row, int column) const {
 }
 
 TerminalStrings terminalStringsFor(const std::string& terminalType) {
-    int status = 0;
-    if (setupterm(terminalType.c_str(), STDOUT_FILENO, &status) != 0) {
-        throw std::runtime_error("no terminfo entry for " + terminalType);
-    }
+    const console::Terminfo entry = console::Terminfo::load(terminalType);
     TerminalStrings strings;
-    strings.resetAttributes = stringCapability("sgr0");
-    strings.showCursor = stringCapability("cnorm");
-    strings.hideCursor = stringCapability("civis");
-    strings.keypadTransmit = stringCapability("smkx");
-    strings.keypadLocal = stringCapability("rmkx");
-    strings.clearScreen = stringCapability("clear");
-    std::string cup = stringCapability("cup");
+    strings.resetAttributes = entry.string("sgr0");
+    strings.showCursor = entry.string("cnorm");
+    strings.hideCursor = entry.string("civis");
+    strings.keypadTransmit = entry.string("smkx");
+    strings.keypadLocal = entry.string("rmkx");
+    strings.clearScreen = entry.string("clear");
     for (int row = 0; row < gridRows; ++row) {
         for (int column = 0; column < gridColumns; ++column) {
-            const char* address = tparm(cup.data(), row, column, 0L, 0L, 0L, 0L, 0L, 0L, 0L);
-            strings.cursorAddress.emplace_back(address != nullptr ? address : "");
+            strings.cursorAddress.push_back(entry.expand("cup", row, column));
         }
     }
-    del_curterm(cur_term);
     return strings;
 }
 

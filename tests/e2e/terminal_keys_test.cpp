@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "check_assertions.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
 
@@ -40,25 +41,25 @@ TEST_P(KeyOnTerminal, EndsTheRunOrIsDiscarded) {
     auto options = lottoOptions();
     options.set("TERM", key.terminalType);
     PtySession session(options);
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(9, 1), promptTurning()})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
     press(session, key);
 
     if (!key.endsTheRun) {
         // Two more steps of the prompt: the program has polled since the key
         // came, and a "y" after it is still the answer.
         for (int step = 0; step < 2; ++step) {
-            ASSERT_TRUE(session.waitFor(
+            ASSERT_TRUE(succeeded(session.waitFor(
                 allOf({frameIn(9, 1), promptDiffersFrom(promptShown(session.screen())),
-                       promptTurning()})));
+                       promptTurning()}))));
         }
         session.send("y");
-        ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), promptTurning()})));
+        ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(10, 2), promptTurning()}))));
         session.send("n");
     }
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 }
 
 // xterm sends the cursor keys as ESC [ A or, in the cursor mode its keypad

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "check_assertions.hpp"
 #include "cp437.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
 #include "terminfo.hpp"
+#include "utf8.hpp"
 
 namespace e2e {
 namespace {
@@ -17,7 +19,7 @@ namespace {
 // Every cell outside the prompt shows the model's glyph, whatever its
 // colours; the prompt shows a rotation of its text.
 ScreenCondition glyphsOf(const console::TextScreen& model) {
-    return [&model](const TerminalScreen& screen) -> ::testing::AssertionResult {
+    return [&model](const TerminalScreen& screen) -> CheckResult {
         for (int row = 1; row <= console::TextScreen::windowBottom; ++row) {
             for (int column = 1; column <= console::TextScreen::columns; ++column) {
                 if (inPromptArea(row, column)) {
@@ -25,18 +27,18 @@ ScreenCondition glyphsOf(const console::TextScreen& model) {
                 }
                 const char32_t wanted = console::cp437ToUnicode(model.cell(row, column).glyph);
                 if (screen.cell(row, column).glyph != wanted) {
-                    return ::testing::AssertionFailure()
+                    return CheckResult::failure()
                            << "cell " << row << "," << column << " shows "
-                           << toUtf8(screen.cell(row, column).glyph) << ", not " << toUtf8(wanted);
+                           << console::encodeUtf8(screen.cell(row, column).glyph) << ", not " << console::encodeUtf8(wanted);
                 }
             }
         }
         const std::string prompt = picker::promptText;
         const std::string shown = promptShown(screen);
         if ((prompt + prompt).find(shown) == std::string::npos || shown.size() != prompt.size()) {
-            return ::testing::AssertionFailure() << "the prompt shows \"" << shown << "\"";
+            return CheckResult::failure() << "the prompt shows \"" << shown << "\"";
         }
-        return ::testing::AssertionSuccess();
+        return CheckResult::success();
     };
 }
 
@@ -96,7 +98,7 @@ TEST_P(Monochrome, LightBackgroundsStandOutInReverseVideoAndNoColourIsSent) {
         options.set("NO_COLOR", "1");
     }
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(glyphsOf(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(glyphsOf(model.nextCycle()))));
 
     for (const Look& look : monochromeLooks) {
         const TerminalCell cell = session.screen().cell(look.row, look.column);
@@ -107,7 +109,7 @@ TEST_P(Monochrome, LightBackgroundsStandOutInReverseVideoAndNoColourIsSent) {
     }
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     for (const std::string& sequence : colorSequencesOf(c.terminalType)) {
         ASSERT_EQ(session.output().find(sequence), std::string::npos)
             << "a colour sequence was sent: ESC" << sequence.substr(1);
@@ -130,7 +132,7 @@ TEST(TerminalKinds, EmptyNoColorKeepsTheColours) {
     auto options = lottoOptions();
     options.set("NO_COLOR", "");
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(cycleShown(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
 }
@@ -143,13 +145,13 @@ TEST(TerminalKinds, PaddingIsNeverShown) {
     auto options = lottoOptions();
     options.set("TERM", "vt100");
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(glyphsOf(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(glyphsOf(model.nextCycle()))));
     EXPECT_EQ(session.output().find("$<"), std::string::npos);
     session.send("y");
-    ASSERT_TRUE(session.waitFor(glyphsOf(model.nextCycle())));
+    ASSERT_TRUE(succeeded(session.waitFor(glyphsOf(model.nextCycle()))));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_EQ(session.output().find("$<"), std::string::npos);
 }
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "utf8.hpp"
+
 namespace e2e {
 
 int paletteColorOfTerminalIndex(int terminalIndex) {
@@ -18,16 +20,26 @@ int paletteColorOfTerminalIndex(int terminalIndex) {
 
 namespace {
 
-int paletteColorOf(const VTermColor& color, bool isForeground, bool bold) {
+int terminalIndexOf(const VTermColor& color, bool isForeground) {
     const bool isDefault =
         isForeground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color);
     if (isDefault) {
         return TerminalCell::defaultColor;
     }
-    if (!VTERM_COLOR_IS_INDEXED(&color) || color.indexed.idx > 15) {
+    if (!VTERM_COLOR_IS_INDEXED(&color)) {
         return TerminalCell::otherColor;
     }
-    int index = color.indexed.idx;
+    return color.indexed.idx;
+}
+
+int paletteColorOf(int terminalIndex, bool isForeground, bool bold) {
+    if (terminalIndex < 0) {
+        return terminalIndex;  // the default colour, or one given as RGB
+    }
+    if (terminalIndex > 15) {
+        return TerminalCell::otherColor;
+    }
+    int index = terminalIndex;
     // On an 8-colour terminal the bright foregrounds are the bold ones.
     if (isForeground && bold && index < 8) {
         index += 8;
@@ -125,20 +137,23 @@ TerminalCell TerminalScreen::cell(int row, int column) const {
     cell.bold = raw.attrs.bold != 0;
     cell.blink = raw.attrs.blink != 0;
     cell.reverse = raw.attrs.reverse != 0;
-    cell.foreground = paletteColorOf(raw.fg, true, cell.bold);
-    cell.background = paletteColorOf(raw.bg, false, false);
+    cell.foregroundIndex = terminalIndexOf(raw.fg, true);
+    cell.backgroundIndex = terminalIndexOf(raw.bg, false);
+    cell.foreground = paletteColorOf(cell.foregroundIndex, true, cell.bold);
+    cell.background = paletteColorOf(cell.backgroundIndex, false, false);
     if (raw.attrs.reverse != 0) {
         std::swap(cell.foreground, cell.background);
+        std::swap(cell.foregroundIndex, cell.backgroundIndex);
     }
     return cell;
 }
 
 std::string TerminalScreen::text(int row, int first, int last) const {
-    std::u32string glyphs;
+    std::string glyphs;
     for (int column = first; column <= last; ++column) {
-        glyphs.push_back(cell(row, column).glyph);
+        glyphs += console::encodeUtf8(cell(row, column).glyph);
     }
-    return toUtf8(glyphs);
+    return glyphs;
 }
 
 int TerminalScreen::cursorRow() const {
@@ -194,34 +209,6 @@ std::string TerminalScreen::dump() const {
         }
         return line;
     });
-    return out;
-}
-
-std::string toUtf8(char32_t c) {
-    std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return out;
-}
-
-std::string toUtf8(std::u32string_view text) {
-    std::string out;
-    for (char32_t c : text) {
-        out += toUtf8(c);
-    }
     return out;
 }
 

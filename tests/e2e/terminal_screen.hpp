@@ -23,6 +23,11 @@ struct TerminalCell {
     char32_t glyph = U' ';
     int foreground = defaultColor;
     int background = defaultColor;
+    // The same colours as the terminal numbers them (0 black, 1 red, 2
+    // green, 3 yellow, 4 blue, ..., 8..15 the bright ones, up to 255;
+    // otherColor for RGB), before bold makes a colour bright.
+    int foregroundIndex = defaultColor;
+    int backgroundIndex = defaultColor;
     bool bold = false;
     bool blink = false;
     bool reverse = false;
@@ -86,8 +91,6 @@ private:
     std::function<void(std::string_view)> replySink_;
 };
 
-std::string toUtf8(char32_t character);
-std::string toUtf8(std::u32string_view text);
 std::u32string fromUtf8(std::string_view text);
 
 }  // namespace e2e

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "check_assertions.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "picker/lottery_program.hpp"
@@ -24,11 +25,12 @@ TEST(TerminalSize, LargerTerminalShowsTheGridTopLeft) {
     LottoModel model(frozenReading);
     auto options = sized(30, 100);
     PtySession session(freezeClock(options));
-    ASSERT_TRUE(session.waitFor(allOf({cycleShown(model.nextCycle()), blankOutsideGrid()})));
+    ASSERT_TRUE(
+        succeeded(session.waitFor(allOf({cycleShown(model.nextCycle()), blankOutsideGrid()}))));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
-    EXPECT_TRUE(blankOutsideGrid()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+    EXPECT_TRUE(succeeded(blankOutsideGrid()(session.screen())));
 }
 
 // A window too small for the screen says so, and keys still answer: "y"
@@ -36,31 +38,32 @@ TEST(TerminalSize, LargerTerminalShowsTheGridTopLeft) {
 // other key ends the run as usual.
 TEST(TerminalSize, SmallerTerminalShowsTheSizeItNeedsAndKeepsAnswering) {
     PtySession session(sized(20, 60));
-    ASSERT_TRUE(session.waitFor(sizeNoticeShown(20, 60)));
+    ASSERT_TRUE(succeeded(session.waitFor(sizeNoticeShown(20, 60))));
     session.send("y");
     session.resize(24, 80);
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), promptTurning()})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(10, 2), promptTurning()}))));
     session.resize(10, 30);
-    ASSERT_TRUE(session.waitFor(sizeNoticeShown(10, 30)));
+    ASSERT_TRUE(succeeded(session.waitFor(sizeNoticeShown(10, 30))));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 }
 
 // A change of size while the prompt turns ends nothing.
 TEST(TerminalSize, ResizeWhileWaitingKeepsTheRunGoing) {
     PtySession session(sized(25, 80));
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(9, 1), promptTurning()})));
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
     session.resize(30, 100);
     for (int step = 0; step < 2; ++step) {
-        ASSERT_TRUE(session.waitFor(
-            allOf({promptDiffersFrom(promptShown(session.screen())), promptTurning()})));
+        ASSERT_TRUE(succeeded(session.waitFor(
+            allOf({promptDiffersFrom(promptShown(session.screen())), promptTurning()}))));
     }
     session.send("y");
-    ASSERT_TRUE(session.waitFor(allOf({frameIn(10, 2), promptTurning(), blankOutsideGrid()})));
+    ASSERT_TRUE(
+        succeeded(session.waitFor(allOf({frameIn(10, 2), promptTurning(), blankOutsideGrid()}))));
     session.send("n");
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    EXPECT_TRUE(gridCleared()(session.screen()));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 }
 
 }  // namespace

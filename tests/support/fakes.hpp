@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <string>
@@ -27,19 +28,26 @@ private:
     mutable int reads_ = 0;
 };
 
-// A clock that gives a list of readings in turn, then repeats the last.
+// A clock that gives a list of readings in turn, then repeats the last one,
+// or the whole list over and over.
 class SequenceClock : public console::Clock {
 public:
-    explicit SequenceClock(std::vector<console::ClockReading> readings)
-        : readings_(std::move(readings)) {}
+    enum class AtTheEnd { repeatLast, startAgain };
+
+    explicit SequenceClock(std::vector<console::ClockReading> readings,
+                           AtTheEnd atTheEnd = AtTheEnd::repeatLast)
+        : readings_(std::move(readings)), atTheEnd_(atTheEnd) {}
     console::ClockReading read() const override {
-        const auto& reading = readings_[next_ < readings_.size() ? next_ : readings_.size() - 1];
+        const std::size_t count = readings_.size();
+        const std::size_t index =
+            atTheEnd_ == AtTheEnd::startAgain ? next_ % count : std::min(next_, count - 1);
         ++next_;
-        return reading;
+        return readings_[index];
     }
 
 private:
     std::vector<console::ClockReading> readings_;
+    AtTheEnd atTheEnd_;
     mutable std::size_t next_ = 0;
 };
 

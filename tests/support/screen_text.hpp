@@ -4,6 +4,7 @@
 
 #include "console/text_screen.hpp"
 #include "cp437.hpp"
+#include "utf8.hpp"
 
 namespace testing_support {
 
@@ -13,17 +14,7 @@ inline std::string shownText(const console::TextScreen& screen, int row, int fir
                              int last = console::TextScreen::columns) {
     std::string text;
     for (int column = first; column <= last; ++column) {
-        const char32_t c = console::cp437ToUnicode(screen.cell(row, column).glyph);
-        if (c < 0x80) {
-            text.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
+        text += console::encodeUtf8(console::cp437ToUnicode(screen.cell(row, column).glyph));
     }
     return text;
 }

@@ -1,18 +1,13 @@
 #pragma once
 
-// The key bindings of a real terminfo entry, read through ncurses.
-
-#include <fcntl.h>
-#include <unistd.h>
+// The key bindings of real terminfo entries.
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "key_decoder.hpp"
-
-// term.h defines short macros (lines, columns, tab ...): it comes last.
-#include <term.h>
+#include "terminfo.hpp"
 
 namespace testing_support {
 
@@ -31,18 +26,10 @@ inline const std::vector<console::KeyBinding>& terminfoBindings(const std::strin
         return known->second;
     }
     std::vector<console::KeyBinding> bindings;
-    const int devNull = open("/dev/null", O_RDWR);
-    int error = 0;
-    if (setupterm(term.c_str(), devNull, &error) == 0 && error == 1) {  // 0 is OK: found and usable
-        bindings = console::keyBindingsFromTerminfo([](const char* name) {
-            const char* value = tigetstr(name);
-            const bool absent = value == nullptr || value == reinterpret_cast<char*>(-1);
-            return absent ? std::string() : std::string(value);
-        });
-        del_curterm(cur_term);
-    }
-    if (devNull >= 0) {
-        close(devNull);
+    try {
+        bindings = console::keyBindingsFor(console::Terminfo::load(term));
+    } catch (const console::TerminfoUnavailable&) {
+        // Not installed here: no bindings.
     }
     return loaded.emplace(term, std::move(bindings)).first->second;
 }

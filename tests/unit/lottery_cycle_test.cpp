@@ -233,20 +233,12 @@ TEST(LotteryCycleTest, DateLineTakesDateAndTimeFromOneReading) {
     // Every reading alternates between the last moment of a year and the
     // first of the next, so a line built from several readings would mix
     // them.
-    class AlternatingClock : public console::Clock {
-    public:
-        console::ClockReading read() const override {
-            return (reads_++ % 2 == 0) ? readingAt(2026, 12, 31, 23, 59, 59, 99)
-                                       : readingAt(2027, 1, 1, 0, 0, 0, 0);
-        }
-
-    private:
-        mutable int reads_ = 0;
-    };
     for (int phase = 0; phase < 2; ++phase) {
         console::TextScreen screen;
         testing_support::ScriptedKeyboard keyboard({"n"});
-        AlternatingClock clock;
+        const testing_support::SequenceClock clock(
+            {readingAt(2026, 12, 31, 23, 59, 59, 99), readingAt(2027, 1, 1, 0, 0, 0, 0)},
+            testing_support::SequenceClock::AtTheEnd::startAgain);
         for (int i = 0; i < phase; ++i) {
             clock.read();
         }

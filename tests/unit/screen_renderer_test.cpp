@@ -6,38 +6,19 @@
 #include <string>
 #include <utility>
 
+#include "terminal_profile.hpp"
+#include "terminal_screen.hpp"
+#include "terminfo.hpp"
+#include "token_terminal.hpp"
+
 namespace {
 
 using console::ScreenRenderer;
 using console::TerminalProfile;
 using console::TextScreen;
 
-// A terminal whose control strings are readable tokens.
 TerminalProfile tokenProfile(int colors) {
-    TerminalProfile profile;
-    profile.colors = colors;
-    for (int row = 1; row <= 25; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            profile.cursorAddress.push_back("<" + std::to_string(row) + "," +
-                                            std::to_string(column) + ">");
-        }
-    }
-    profile.resetAttributes = "<0>";
-    profile.clearScreen = "<clear>";
-    for (int color = 0; color < (colors >= 16 ? 16 : 8); ++color) {
-        profile.foreground[static_cast<std::size_t>(color)] = "<f" + std::to_string(color) + ">";
-    }
-    for (int color = 0; color < 8; ++color) {
-        profile.background[static_cast<std::size_t>(color)] = "<b" + std::to_string(color) + ">";
-    }
-    profile.bold = "<B>";
-    profile.hideCursor = "<hide>";
-    profile.showCursor = "<show>";
-    for (int byte = 0; byte < 256; ++byte) {
-        profile.glyphs[static_cast<std::size_t>(byte)].bytes =
-            byte >= 0x20 && byte < 0x7F ? std::string(1, static_cast<char>(byte)) : "?";
-    }
-    return profile;
+    return testing_support::tokenProfile({.colors = colors});
 }
 
 class RecordingSink : public console::OutputSink {
@@ -60,7 +41,8 @@ TEST(ScreenRendererTest, FirstPaintSendsEveryCellThenOnlyChanges) {
     Rendered r;
     r.screen.clearScreen();
     const std::string first = r.sink.take();
-    EXPECT_EQ(first.rfind("<hide><1,1><0><f7><b0>", 0), 0u) << first.substr(0, 40);
+    // A terminal whose clear leaves its own colours: every blank goes out.
+    EXPECT_EQ(first.rfind("<hide><0><clear><1,1><f7><b0>", 0), 0u) << first.substr(0, 40);
     EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 2000);
 
     r.screen.moveCursor(3, 5);
@@ -126,7 +108,7 @@ TEST(ScreenRendererTest, SmallTerminalShowsTheSizeItNeedsUntilItGrows) {
     r.renderer.resize(24, 80);
     r.renderer.repaint(r.screen);
     const std::string repainted = r.sink.take();
-    EXPECT_EQ(repainted.rfind("<hide><0><clear><1,1><0><f7><b0>x", 0), 0u)
+    EXPECT_EQ(repainted.rfind("<hide><0><clear><1,1><f7><b0>x", 0), 0u)
         << repainted.substr(0, 40);
     EXPECT_EQ(repainted.find("<25,"), std::string::npos);  // row 25 does not fit
 }
@@ -163,7 +145,7 @@ TEST(ScreenRendererTest, RepaintBlanksTheTerminalAndSendsEverythingAgain) {
     r.screen.clearScreen();
     const std::string first = r.sink.take();
     r.renderer.repaint(r.screen);
-    EXPECT_EQ(r.sink.take(), "<hide><0><clear>" + first.substr(std::string("<hide>").size()))
+    EXPECT_EQ(r.sink.take(), first)
         << "the cursor is hidden again too: someone else may have shown it";
 }
 
@@ -175,12 +157,68 @@ TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {
     EXPECT_EQ(r.renderer.handBackSequence(r.screen), "<0><12,80><show>");
 }
 
-TEST(ScreenRendererTest, TerminalColourOrder) {
-    const int expected[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    for (int color = 0; color < 8; ++color) {
-        EXPECT_EQ(console::terminalColorOf(color), expected[color]);
-        EXPECT_EQ(console::terminalColorOf(color + 8), expected[color]);
+// Every colour of the PC palette, painted for a real terminfo entry and
+// replayed on a terminal emulator, shows there as the terminal colour of the
+// same name. On a terminal of 8 colours the bright half shows in bold.
+struct ShownColour {
+    const char* name;
+    int palette;
+    int terminalColor;  // 0 black, 1 red, 2 green, 3 yellow, 4 blue, ... 8..15 bright
+};
+
+constexpr ShownColour shownColours[] = {
+    {"black", 0, 0},         {"blue", 1, 4},
+    {"green", 2, 2},         {"cyan", 3, 6},
+    {"red", 4, 1},           {"magenta", 5, 5},
+    {"brown", 6, 3},         {"light grey", 7, 7},
+    {"dark grey", 8, 8},     {"light blue", 9, 12},
+    {"light green", 10, 10}, {"light cyan", 11, 14},
+    {"light red", 12, 9},    {"light magenta", 13, 13},
+    {"yellow", 14, 11},      {"white", 15, 15},
+};
+
+class ColoursOnATerminal : public testing::TestWithParam<std::string> {};
+
+TEST_P(ColoursOnATerminal, EveryPaletteColourShowsAsTheTerminalColourOfItsName) {
+    const TerminalProfile profile = console::profileFor(console::Terminfo::load(GetParam()),
+                                                        console::LocaleFacts::utf8Locale());
+    const bool brightColours = profile.colors >= 16;
+    RecordingSink sink;
+    ScreenRenderer renderer(profile, sink);
+    TextScreen screen;
+    screen.setObserver(&renderer);
+    screen.clearScreen();
+    // Row 1 + colour: the colour as foreground in column 1, as background in
+    // column 2 (backgrounds are of the first half only).
+    for (const ShownColour& colour : shownColours) {
+        screen.moveCursor(1 + colour.palette, 1);
+        screen.setColors(colour.palette, 0);
+        screen.print("F");
+        if (colour.palette < 8) {
+            screen.setColors(7, colour.palette);
+            screen.print("B");
+        }
+    }
+    e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
+    terminal.feed(sink.written);
+
+    for (const ShownColour& colour : shownColours) {
+        SCOPED_TRACE(colour.name);
+        const e2e::TerminalCell foreground = terminal.cell(1 + colour.palette, 1);
+        ASSERT_EQ(foreground.glyph, U'F');
+        const bool bright = colour.terminalColor >= 8;
+        EXPECT_EQ(foreground.foregroundIndex,
+                  brightColours ? colour.terminalColor : colour.terminalColor % 8);
+        EXPECT_EQ(foreground.bold, bright && !brightColours);
+        EXPECT_EQ(foreground.backgroundIndex, 0);
+        if (colour.palette < 8) {
+            const e2e::TerminalCell background = terminal.cell(1 + colour.palette, 2);
+            ASSERT_EQ(background.glyph, U'B');
+            EXPECT_EQ(background.backgroundIndex, colour.terminalColor);
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Entries, ColoursOnATerminal, testing::Values("xterm-256color", "xterm"));
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "terminal_profile.hpp"
 #include "terminal_screen.hpp"
 #include "terminfo.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -186,7 +187,7 @@ std::string firstGlyphMismatch(const std::string& bytes, const TextScreen& scree
             const char32_t shown = terminal.cell(row, column).glyph;
             if (shown != wanted && !(wanted == U' ' && shown == 0)) {
                 return "cell " + std::to_string(row) + "," + std::to_string(column) + " shows " +
-                       e2e::toUtf8(shown) + " where the screen has " + e2e::toUtf8(wanted);
+                       console::encodeUtf8(shown) + " where the screen has " + console::encodeUtf8(wanted);
             }
         }
     }

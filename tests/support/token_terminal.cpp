@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace fuzzing {
+namespace testing_support {
 
 namespace {
 
@@ -24,12 +24,6 @@ bool sentAsItself(int code) {
 std::string hexOf(int code) {
     static constexpr char digits[] = "0123456789abcdef";
     return {digits[(code >> 4) & 15], digits[code & 15]};
-}
-
-// The terminal's colour for a colour of the PC palette (0..7).
-int ansiColorOf(int pcColor) {
-    static constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    return ansi[pcColor & 7];
 }
 
 // Reads a decimal number of 1 to 3 digits that must lie in first..last.
@@ -89,9 +83,10 @@ ShownCell expectedLook(const console::Cell& cell, const TokenProfileOptions& opt
     ShownCell look;
     look.glyph = cell.glyph;
     const bool bright = cell.foreground >= 8;
-    look.foreground = ansiColorOf(cell.foreground) + (options.colors >= 16 && bright ? 8 : 0);
+    look.foreground =
+        console::terminalColorOf(cell.foreground) + (options.colors >= 16 && bright ? 8 : 0);
     look.bold = options.colors < 16 && bright;
-    look.background = ansiColorOf(cell.background);
+    look.background = console::terminalColorOf(cell.background);
     look.blink = cell.blink && options.blink;
     look.alternate = options.alternateGlyphs && isAlternateGlyph(cell.glyph);
     return look;
@@ -233,4 +228,4 @@ void TokenTerminal::glyph(int code) {
     }
 }
 
-}  // namespace fuzzing
+}  // namespace testing_support

@@ -15,7 +15,7 @@
 #include "console/text_screen.hpp"
 #include "screen_renderer.hpp"
 
-namespace fuzzing {
+namespace testing_support {
 
 struct TokenProfileOptions {
     int colors = 16;
@@ -81,4 +81,4 @@ private:
     std::size_t received_ = 0;
 };
 
-}  // namespace fuzzing
+}  // namespace testing_support
