@@ -41,6 +41,9 @@ int terminalColorOf(int paletteColor) {
 ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
     : profile_(std::move(profile)), out_(out) {
     buffer_.reserve(16384);
+    plain_.reserve(4096);
+    viaShift_.reserve(4096);
+    through_.reserve(256);
 }
 
 void ScreenRenderer::resize(int rows, int columns) {
@@ -222,7 +225,8 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
     Row plainShown = shown;
     RowKnown plainKnown = known;
     Position plainAt = at_;
-    std::string plain = paintChanges(row, from, to, wanted, plainShown, plainKnown, plainAt);
+    plain_.clear();
+    paintChanges(plain_, row, from, to, wanted, plainShown, plainKnown, plainAt);
 
     // Shifted: columns from..to-1 want what from+1..to show.
     const bool canShift = entryOf(profile_.deleteCharacters, 1) != nullptr &&
@@ -236,16 +240,17 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
         Row shiftShown = shown;
         RowKnown shiftKnown = known;
         Position shiftAt = at_;
-        std::string viaShift = shiftRow(row, from, to, shiftShown, shiftKnown, shiftAt);
-        viaShift += paintChanges(row, from, to, wanted, shiftShown, shiftKnown, shiftAt);
-        if (viaShift.size() < plain.size()) {
-            plain = std::move(viaShift);
+        viaShift_.clear();
+        shiftRow(viaShift_, row, from, to, shiftShown, shiftKnown, shiftAt);
+        paintChanges(viaShift_, row, from, to, wanted, shiftShown, shiftKnown, shiftAt);
+        if (viaShift_.size() < plain_.size()) {
+            std::swap(plain_, viaShift_);
             plainShown = shiftShown;
             plainKnown = shiftKnown;
             plainAt = shiftAt;
         }
     }
-    buffer_ += plain;
+    buffer_ += plain_;
     at_ = plainAt;
     std::copy(plainShown.begin(), plainShown.end(),
               shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)));
@@ -257,9 +262,8 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
 // from..to-1 then show what from+1..to showed, and every column after `to`
 // is back where it was (the blank the delete pulled in at the far end is
 // pushed out again). The blank at `to` is left to be painted.
-std::string ScreenRenderer::shiftRow(int row, int from, int to, Row& shown, RowKnown& known,
-                                     Position& at) const {
-    std::string out;
+void ScreenRenderer::shiftRow(std::string& out, int row, int from, int to, Row& shown,
+                              RowKnown& known, Position& at) const {
     moveTo(out, row, from, at);
     out += *entryOf(profile_.deleteCharacters, 1);
     moveTo(out, row, to, at);
@@ -270,16 +274,14 @@ std::string ScreenRenderer::shiftRow(int row, int from, int to, Row& shown, RowK
         known[i] = known[i + 1];
     }
     known[static_cast<std::size_t>(to - 1)] = false;
-    return out;
 }
 
 // The changed cells of columns from..to, left to right: over a stretch of
 // cells that are already right it writes them again where that is shorter
 // than moving, and a run of one glyph goes out as an erase or a repeat
 // where the entry has one and it is shorter.
-std::string ScreenRenderer::paintChanges(int row, int from, int to, const Cell* wanted, Row& shown,
-                                         RowKnown& known, Position& at) const {
-    std::string out;
+void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, const Cell* wanted,
+                                  Row& shown, RowKnown& known, Position& at) {
     const auto isChanged = [&](int column) {
         const auto i = static_cast<std::size_t>(column - 1);
         if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
@@ -296,7 +298,8 @@ std::string ScreenRenderer::paintChanges(int row, int from, int to, const Cell* 
         }
         // Get there: by moving, or by writing the right cells between.
         if (at.row == row && at.column > 0 && at.column < column) {
-            std::string through;
+            std::string& through = through_;
+            through.clear();
             const Position throughAt = at;
             bool possible = true;
             for (int c = at.column; c < column && possible; ++c) {
@@ -334,29 +337,29 @@ std::string ScreenRenderer::paintChanges(int row, int from, int to, const Cell* 
                            !at.pen.reverse && !at.pen.blink && profile_.colors > 0;
         const bool toRowEnd = wholeRow && end == TextScreen::columns &&
                               !(profile_.bottomRightScrolls && row == rows_);
-        std::string written;
         bool cursorStays = false;
+        bool sent = false;
         if (blank && profile_.eraseUsesBackground && toRowEnd &&
             !profile_.clearToEndOfLine.empty() &&
             profile_.clearToEndOfLine.size() < static_cast<std::size_t>(count)) {
-            written = profile_.clearToEndOfLine;
+            out += profile_.clearToEndOfLine;
             cursorStays = true;
+            sent = true;
         } else if (blank && profile_.eraseUsesBackground && erase != nullptr &&
                    erase->size() + 4 < static_cast<std::size_t>(count)) {
-            written = *erase;  // the cursor stays: a move follows, hence the margin
+            out += *erase;  // the cursor stays: a move follows, hence the margin
             cursorStays = true;
+            sent = true;
         } else if (profile_.repeat && glyph.bytes.size() == 1 && !glyph.alternate && count > 1) {
             const std::string repeated = profile_.repeat(glyph.bytes[0], count);
             if (!repeated.empty() && repeated.size() < static_cast<std::size_t>(count)) {
-                written = repeated;
+                out += repeated;
+                sent = true;
             }
         }
-        if (written.empty()) {
-            for (int c = column; c <= end; ++c) {
-                written += glyph.bytes;
-            }
+        for (int c = column; !sent && c <= end; ++c) {
+            out += glyph.bytes;
         }
-        out += written;
         for (int c = column; c <= end; ++c) {
             shown[static_cast<std::size_t>(c - 1)] = cell;
             known[static_cast<std::size_t>(c - 1)] = true;
@@ -371,7 +374,6 @@ std::string ScreenRenderer::paintChanges(int row, int from, int to, const Cell* 
         }
         column = end + 1;
     }
-    return out;
 }
 
 // The shortest way to a cell from where the cursor is.

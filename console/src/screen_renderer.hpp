@@ -69,10 +69,10 @@ private:
     void startFromNothing(const TextScreen& screen);
     void showSizeNotice();
     void paintRow(int row, int first, int last, const Cell* wanted);
-    std::string paintChanges(int row, int first, int last, const Cell* wanted, Row& shown,
-                             RowKnown& known, Position& at) const;
-    std::string shiftRow(int row, int from, int to, Row& shown, RowKnown& known,
-                         Position& at) const;
+    void paintChanges(std::string& out, int row, int first, int last, const Cell* wanted,
+                      Row& shown, RowKnown& known, Position& at);
+    void shiftRow(std::string& out, int row, int from, int to, Row& shown, RowKnown& known,
+                  Position& at) const;
     void moveTo(std::string& out, int row, int column, Position& at) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
@@ -93,6 +93,11 @@ private:
     // operation wrote: nothing is known of what the terminal shows.
     bool compareAll_ = true;
     std::string buffer_;
+    // Scratch for the ways of painting a row that are tried; kept so that
+    // painting allocates nothing once warm.
+    std::string plain_;
+    std::string viaShift_;
+    std::string through_;
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):
