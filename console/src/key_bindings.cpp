@@ -10,6 +10,7 @@
 
 #include "key_codes.hpp"
 #include "key_decoder.hpp"
+#include "key_table.hpp"
 #include "terminfo.hpp"
 
 namespace console {
@@ -94,6 +95,8 @@ FunctionKey functionKeyOf(int n, bool twelvePerModifier) {
     return {{}, n - 10, keys::shift};
 }
 
+// The entry's capabilities, bound into a key table in the order they are
+// given: the list is built from the most to the least certain meaning.
 class BindingList {
 public:
     explicit BindingList(const Lookup& lookup) : lookup_(lookup) {}
@@ -105,25 +108,15 @@ public:
         bind(sequenceOf(name), std::move(key));
     }
 
-    // The first binding of a sequence wins: the list is built from the most
-    // to the least certain meaning.
     void bind(std::string sequence, KeyText key) {
-        // A lone Escape would shadow the Escape key and every Alt key.
-        if (sequence.empty() || sequence == std::string_view(&keys::escape, 1)) {
-            return;
-        }
-        const bool known = std::any_of(bindings_.begin(), bindings_.end(),
-                                       [&](const KeyBinding& b) { return b.sequence == sequence; });
-        if (!known) {
-            bindings_.push_back({std::move(sequence), std::move(key)});
-        }
+        table_.bind(std::move(sequence), std::move(key));
     }
 
-    std::vector<KeyBinding> take() { return std::move(bindings_); }
+    std::vector<KeyBinding> take() { return std::move(table_).take(); }
 
 private:
     const Lookup& lookup_;
-    std::vector<KeyBinding> bindings_;
+    KeyTable table_;
 };
 
 std::vector<FunctionKey> readFunctionKeys(const BindingList& list) {
