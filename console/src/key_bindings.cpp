@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "application_keypad.hpp"
 #include "key_codes.hpp"
 #include "key_decoder.hpp"
 #include "key_table.hpp"
@@ -215,7 +216,15 @@ std::vector<KeyBinding> keyBindingsFromTerminfo(const Lookup& lookup) {
         list.bind(key.sequence, keys::withModifiers(keys::functionKey(key.number), key.mods));
     }
 
-    // The keypad in application mode, read as with Num Lock off.
+    // The keypad in application mode. Its keys with a character give that
+    // character, as the program's keys do; Home, Page Up and the rest come
+    // from the editing block. So where ka1, ka3, kb2, kc1 and kc3 send the
+    // keypad's codes for 7, 9, 5, 1 and 3 (xterm, rxvt), the character wins;
+    // where they send something else (the Linux console's ESC [ G for the
+    // centre key), the key is read as with Num Lock off.
+    for (KeyBinding& key : applicationKeypadBindings()) {
+        list.bind(std::move(key.sequence), std::move(key.key));
+    }
     list.bindCapability("ka1", keys::extended(keys::home));
     list.bindCapability("ka3", keys::extended(keys::pageUp));
     list.bindCapability("kc1", keys::extended(keys::end));

@@ -22,6 +22,21 @@ constexpr std::array<KeyForm, 7> xtermForms{{
     {"[*", "O*"},
 }};
 
+// The keypad's keys with a modifier: xterm puts the modifier parameter after
+// the O, others send a control sequence as with the cursor keys.
+constexpr std::array<KeyForm, 3> keypadForms{{
+    {"O*", "O_*"},  // ESC O 5 k is Ctrl with ESC O k (keypad +)
+    {"O*", "O1;_*"},
+    {"O*", "[1;_*"},
+}};
+
+// The key the keypad key `plain` gives with `mods`. The keypad's keys have
+// one character each, so Shift leaves it alone; Ctrl and Alt with it make a
+// key the PC keyboard has no code for, as they do with Enter.
+KeyText modifiedKeypadKey(const KeyText& plain, keys::Modifiers mods) {
+    return mods == keys::shift ? plain : keys::discarded();
+}
+
 }  // namespace
 
 std::optional<KeyText> modifiedFormKey(std::string_view sequence, const KeyTable& table) {
@@ -34,6 +49,17 @@ std::optional<KeyText> modifiedFormKey(std::string_view sequence, const KeyTable
         const KeyText* plain = table.find(reading->plain);
         if (plain != nullptr && keys::isExtended(*plain)) {
             return keys::withModifiers(*plain, reading->mods);
+        }
+    }
+    for (const KeyForm& form : keypadForms) {
+        const std::optional<FormReading> reading = readThroughForm(form, sequence);
+        if (!reading) {
+            continue;
+        }
+        // Keys with a character sent after single shift 3 are the keypad's.
+        const KeyText* plain = table.find(reading->plain);
+        if (plain != nullptr && plain->size() == 1) {
+            return modifiedKeypadKey(*plain, reading->mods);
         }
     }
     return std::nullopt;
