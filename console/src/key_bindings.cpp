@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "application_keypad.hpp"
 #include "key_codes.hpp"
 #include "key_decoder.hpp"
+#include "key_table.hpp"
 #include "terminfo.hpp"
 
 namespace console {
@@ -94,6 +96,8 @@ FunctionKey functionKeyOf(int n, bool twelvePerModifier) {
     return {{}, n - 10, keys::shift};
 }
 
+// The entry's capabilities, bound into a key table in the order they are
+// given: the list is built from the most to the least certain meaning.
 class BindingList {
 public:
     explicit BindingList(const Lookup& lookup) : lookup_(lookup) {}
@@ -105,25 +109,15 @@ public:
         bind(sequenceOf(name), std::move(key));
     }
 
-    // The first binding of a sequence wins: the list is built from the most
-    // to the least certain meaning.
     void bind(std::string sequence, KeyText key) {
-        // A lone Escape would shadow the Escape key and every Alt key.
-        if (sequence.empty() || sequence == std::string_view(&keys::escape, 1)) {
-            return;
-        }
-        const bool known = std::any_of(bindings_.begin(), bindings_.end(),
-                                       [&](const KeyBinding& b) { return b.sequence == sequence; });
-        if (!known) {
-            bindings_.push_back({std::move(sequence), std::move(key)});
-        }
+        table_.bind(std::move(sequence), std::move(key));
     }
 
-    std::vector<KeyBinding> take() { return std::move(bindings_); }
+    std::vector<KeyBinding> take() { return std::move(table_).take(); }
 
 private:
     const Lookup& lookup_;
-    std::vector<KeyBinding> bindings_;
+    KeyTable table_;
 };
 
 std::vector<FunctionKey> readFunctionKeys(const BindingList& list) {
@@ -222,7 +216,15 @@ std::vector<KeyBinding> keyBindingsFromTerminfo(const Lookup& lookup) {
         list.bind(key.sequence, keys::withModifiers(keys::functionKey(key.number), key.mods));
     }
 
-    // The keypad in application mode, read as with Num Lock off.
+    // The keypad in application mode. Its keys with a character give that
+    // character, as the program's keys do; Home, Page Up and the rest come
+    // from the editing block. So where ka1, ka3, kb2, kc1 and kc3 send the
+    // keypad's codes for 7, 9, 5, 1 and 3 (xterm, rxvt), the character wins;
+    // where they send something else (the Linux console's ESC [ G for the
+    // centre key), the key is read as with Num Lock off.
+    for (KeyBinding& key : applicationKeypadBindings()) {
+        list.bind(std::move(key.sequence), std::move(key.key));
+    }
     list.bindCapability("ka1", keys::extended(keys::home));
     list.bindCapability("ka3", keys::extended(keys::pageUp));
     list.bindCapability("kc1", keys::extended(keys::end));

@@ -60,6 +60,11 @@ inline KeyText extended(std::uint8_t code) {
     return text;
 }
 
+// Whether `key` is a key without a character.
+inline bool isExtended(const KeyText& key) {
+    return key.size() == 2 && key[0] == '\0';
+}
+
 inline KeyText character(char byte) {
     return KeyText(1, byte);
 }
@@ -80,7 +85,7 @@ inline KeyText withModifiers(const KeyText& plain, Modifiers mods) {
     if (mods == 0) {
         return plain;
     }
-    if (plain.size() != 2 || plain[0] != '\0') {
+    if (!isExtended(plain)) {
         return discarded();
     }
     const auto code = static_cast<std::uint8_t>(plain[1]);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,16 +8,9 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "key_table.hpp"
 
 namespace console {
-
-// A byte sequence a terminal sends for one key, and the key text it stands
-// for. An empty key text marks a key that is recognised but yields nothing
-// (it is taken and discarded).
-struct KeyBinding {
-    std::string sequence;
-    KeyText key;
-};
 
 // Turns the bytes a terminal sends into key texts, one key press at a time.
 // Bytes may arrive split at any point; a sequence that is still incomplete is
@@ -27,7 +19,7 @@ class KeyDecoder {
 public:
     // utf8: characters beyond ASCII arrive UTF-8 encoded; otherwise such
     // bytes are discarded.
-    explicit KeyDecoder(std::vector<KeyBinding> bindings, bool utf8 = true);
+    explicit KeyDecoder(const std::vector<KeyBinding>& bindings, bool utf8 = true);
 
     void feed(std::string_view bytes);
 
@@ -41,10 +33,7 @@ public:
     std::size_t buffered() const;
 
 private:
-    std::vector<KeyBinding> bindings_;  // sorted by sequence, one binding per sequence
-    // Bytes of the intermediate range (0x20 to 0x2F) that end a bound control
-    // sequence, one bit each: rxvt ends some sequences with "$".
-    std::uint16_t intermediateFinals_ = 0;
+    KeyTable table_;  // the bindings and their modified forms
     bool utf8_;
     std::string pending_;
 };

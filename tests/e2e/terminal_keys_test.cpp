@@ -87,5 +87,25 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+// The keypad in the application mode keypad transmit sets sends the same
+// codes on every terminal, whether the entry lists them or not (tmux's and
+// screen's list none, not even Enter): each key is its character, so any of
+// them ends the run as "n" would; with Ctrl it is nothing.
+INSTANTIATE_TEST_SUITE_P(
+    ApplicationKeypad, KeyOnTerminal,
+    ::testing::Values(TerminalKey{"xterm_KeypadPlus", "xterm-256color", true, "\x1bOk"},
+                      TerminalKey{"xterm_Keypad7", "xterm-256color", true, "", VTERM_KEY_KP_7},
+                      TerminalKey{"xterm_CtrlKeypadPlus", "xterm-256color", false, "\x1bO5k"},
+                      TerminalKey{"tmux_KeypadEnter", "tmux-256color", true, "\x1bOM"},
+                      TerminalKey{"tmux_Keypad5", "tmux-256color", true, "\x1bOu"},
+                      TerminalKey{"screen_KeypadEnter", "screen-256color", true, "",
+                                  VTERM_KEY_KP_ENTER},
+                      TerminalKey{"screen_KeypadPlus", "screen-256color", true, "\x1bOk"},
+                      TerminalKey{"screen_CtrlKeypadEnter", "screen-256color", false, "",
+                                  VTERM_KEY_KP_ENTER, VTERM_MOD_CTRL}),
+    [](const ::testing::TestParamInfo<TerminalKey>& param) {
+        return std::string(param.param.name);
+    });
+
 }  // namespace
 }  // namespace e2e

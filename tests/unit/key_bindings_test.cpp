@@ -29,6 +29,11 @@ std::vector<KeyBinding> bindingsOf(const Entry& entry) {
     });
 }
 
+// Every entry has the application keypad's bindings beside its own.
+std::size_t keypadBindingCount() {
+    return bindingsOf({}).size();
+}
+
 // The key bound to `sequence`, or "unbound".
 std::string keyFor(const std::vector<KeyBinding>& bindings, const std::string& sequence) {
     const auto found = std::find_if(bindings.begin(), bindings.end(),
@@ -91,7 +96,7 @@ TEST(KeyBindings, NamedKeysGetTheirCodes) {
         {"kDC3", discarded}, {"kri", discarded},
     };
     const auto bindings = bindingsOf(entry);
-    EXPECT_EQ(bindings.size(), entry.size());
+    EXPECT_EQ(bindings.size(), entry.size() + keypadBindingCount());
     for (const auto& [name, key] : expected) {
         EXPECT_EQ(keyFor(bindings, "<" + name + ">"), key) << name;
     }
@@ -110,14 +115,34 @@ TEST(KeyBindings, FinalByteModifiersCarryOverToFunctionKeys) {
     // xterm's modified keys differ in their parameters: nothing carries over.
     const Entry xtermLike{
         {"kdch1", "\x1b[3~"}, {"kDC5", "\x1b[3;5~"}, {"kf1", "\x1bOP"}, {"kf5", "\x1b[15~"}};
-    EXPECT_EQ(bindingsOf(xtermLike).size(), xtermLike.size());
+    EXPECT_EQ(bindingsOf(xtermLike).size(), xtermLike.size() + keypadBindingCount());
 }
 
 TEST(KeyBindings, FirstMeaningOfASequenceWinsAndLoneEscapeIsIgnored) {
     const Entry entry{{"kcuu1", "<same>"}, {"kUP", "<same>"}, {"kf1", "\x1b"}, {"kf2", ""}};
     const auto bindings = bindingsOf(entry);
-    ASSERT_EQ(bindings.size(), 1U);
+    ASSERT_EQ(bindings.size(), 1U + keypadBindingCount());
     EXPECT_EQ(keyFor(bindings, "<same>"), ext(72));
+}
+
+// The application keypad is bound on every entry, and where the entry's
+// keypad capabilities send its codes, the keys' characters win; where they
+// send something else, they keep their meaning.
+TEST(KeyBindings, ApplicationKeypadGivesCharactersOverTheEntrysKeypadKeys) {
+    const Entry entry{{"ka1", "\x1bOw"}, {"ka3", "\x1bOy"}, {"kb2", "\x1b[G"},
+                      {"kc1", "\x1bOq"}, {"kc3", "<kc3>"},  {"kent", "\x1bOM"}};
+    const auto bindings = bindingsOf(entry);
+    EXPECT_EQ(keyFor(bindings, "\x1bOw"), "7");
+    EXPECT_EQ(keyFor(bindings, "\x1bOy"), "9");
+    EXPECT_EQ(keyFor(bindings, "\x1bOq"), "1");
+    EXPECT_EQ(keyFor(bindings, "\x1b[G"), discarded);
+    EXPECT_EQ(keyFor(bindings, "<kc3>"), ext(81));
+    EXPECT_EQ(keyFor(bindings, "\x1bOM"), "\r");
+
+    const auto none = bindingsOf({});
+    EXPECT_EQ(keyFor(none, "\x1bOM"), "\r");
+    EXPECT_EQ(keyFor(none, "\x1bOk"), "+");
+    EXPECT_EQ(keyFor(none, "\x1bOp"), "0");
 }
 
 // Every binding read from a real entry decodes to its own key: no sequence

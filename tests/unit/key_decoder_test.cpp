@@ -133,9 +133,11 @@ const std::vector<TerminalCase> terminalCases{
     {"xterm-256color", "Shift Tab", E("[Z"), ext(15)},
     {"xterm-256color", "Backspace", "\x7f", ch(8)},
     {"xterm-256color", "keypad Enter", E("OM"), ch(13)},
-    {"xterm-256color", "keypad Home", E("Ow"), ext(71)},
-    {"xterm-256color", "keypad Page Down", E("Os"), ext(81)},
-    {"xterm-256color", "keypad centre", E("Ou"), discarded},
+    // The entry's ka1, kc3 and kb2 are the keypad's 7, 3 and 5, which give
+    // their characters; with Num Lock off the keypad's 5 sends kbeg.
+    {"xterm-256color", "keypad 7", E("Ow"), ch('7')},
+    {"xterm-256color", "keypad 3", E("Os"), ch('3')},
+    {"xterm-256color", "keypad 5", E("Ou"), ch('5')},
     {"xterm-256color", "keypad begin", E("OE"), discarded},
     {"xterm", "F1", E("OP"), ext(59)},
     {"xterm", "Shift F5", E("[15;2~"), ext(88)},
@@ -222,6 +224,7 @@ const std::vector<TerminalCase> terminalCases{
     {"rxvt-unicode-256color", "Shift Delete", E("[3$"), discarded},
     {"rxvt-unicode-256color", "Shift Tab", E("[Z"), ext(15)},
     {"rxvt-unicode-256color", "keypad Enter", E("OM"), ch(13)},
+    {"rxvt-unicode-256color", "keypad 9", E("Oy"), ch('9')},
 };
 
 class TerminalKeys : public testing::TestWithParam<TerminalCase> {};
@@ -334,6 +337,65 @@ TEST_P(DecoderRules, GivesKeysSplitAtEveryByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xterm, DecoderRules, testing::ValuesIn(bytesCases),
+                         [](const testing::TestParamInfo<BytesCase>& p) {
+                             return testName(p.param.what);
+                         });
+
+// ---------------------------------------------------------------------------
+// The keypad in application mode sends the same codes on every terminal,
+// whatever its entry lists: tmux's and screen's list none of them.
+
+const std::vector<BytesCase> keypadCases{
+    {"0", E("Op"), {ch('0')}},
+    {"1", E("Oq"), {ch('1')}},
+    {"2", E("Or"), {ch('2')}},
+    {"3", E("Os"), {ch('3')}},
+    {"4", E("Ot"), {ch('4')}},
+    {"5", E("Ou"), {ch('5')}},
+    {"6", E("Ov"), {ch('6')}},
+    {"7", E("Ow"), {ch('7')}},
+    {"8", E("Ox"), {ch('8')}},
+    {"9", E("Oy"), {ch('9')}},
+    {"times", E("Oj"), {ch('*')}},
+    {"plus", E("Ok"), {ch('+')}},
+    {"comma", E("Ol"), {ch(',')}},
+    {"minus", E("Om"), {ch('-')}},
+    {"point", E("On"), {ch('.')}},
+    {"divide", E("Oo"), {ch('/')}},
+    {"enter", E("OM"), {ch(13)}},
+    {"equals", E("OX"), {ch('=')}},
+    // With a modifier: xterm's parameter after the O, the longer form, and
+    // the control sequence libvterm sends. Shift leaves the character.
+    {"shift plus", E("O2k"), {ch('+')}},
+    {"shift enter long form", E("O1;2M"), {ch(13)}},
+    {"shift 0 control sequence", E("[1;2p"), {ch('0')}},
+    {"ctrl plus", E("O5k"), {discarded}},
+    {"ctrl enter control sequence", E("[1;5M"), {discarded}},
+    {"alt 7 long form", E("O1;3w"), {discarded}},
+    {"ctrl alt shift equals", E("O8X"), {discarded}},
+    {"modifier out of range", E("O9k"), {discarded}},
+    {"alt with the keypad's enter", E(E("OM")), {discarded}},
+};
+
+class ApplicationKeypad : public testing::TestWithParam<BytesCase> {};
+
+// Each followed by "y", split at every byte.
+TEST_P(ApplicationKeypad, GivesTheKeysCharacterOnEveryEntry) {
+    const BytesCase& c = GetParam();
+    std::vector<KeyText> expected = c.expected;
+    expected.emplace_back("y");
+    for (const char* term : {"xterm-256color", "tmux-256color", "screen-256color"}) {
+        const auto& bindings = terminfoBindings(term);
+        ASSERT_FALSE(bindings.empty()) << "no terminfo entry for " << term;
+        const std::string bytes = c.bytes + "y";
+        for (std::size_t split = 0; split <= bytes.size(); ++split) {
+            EXPECT_EQ(decodeSplit(bindings, bytes, split), expected)
+                << term << ", split at " << split;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ThreeEntries, ApplicationKeypad, testing::ValuesIn(keypadCases),
                          [](const testing::TestParamInfo<BytesCase>& p) {
                              return testName(p.param.what);
                          });
