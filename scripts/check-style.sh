@@ -29,9 +29,10 @@ log="$build/clang-tidy.log"
 # .clang-tidy's). Only files the build compiles have a compile command;
 # headers are checked through them.
 tidy() {
-  local checks="$1"
+  local checks=()
+  [ -z "$1" ] || checks=(-checks="$1")
   shift
-  run-clang-tidy -quiet -p "$build" -j "$(nproc)" ${checks:+-checks="$checks"} "${@/#/$PWD/}" >>"$log" 2>&1 || {
+  run-clang-tidy -quiet -p "$build" -j "$(nproc)" "${checks[@]}" "${@/#/$PWD/}" >>"$log" 2>&1 || {
     grep -E 'warning:|error:' "$log" | sort -u | head -50
     echo "clang-tidy found problems (all of them in $log)"
     exit 1
@@ -40,9 +41,10 @@ tidy() {
 # The program's own code gets every check in .clang-tidy.
 mapfile -t product < <(git ls-files -- 'console/*.cpp' 'widgets/*.cpp' 'picker/*.cpp')
 tidy "" "${product[@]}"
-# The tests, tools and benchmark get them all but the static analyzer: it
-# took three quarters of clang-tidy's time on this code and found nothing
-# there that the other checks did not.
+# The tests, tools and benchmark get them all but the static analyzer: on
+# this code it doubled clang-tidy's time (about 650 against 330 CPU seconds)
+# and has found nothing there: every fault found in it so far came from the
+# other checks.
 mapfile -t harness < <(git ls-files -- 'tests/*.cpp' 'tools/*.cpp' 'bench/*.cpp')
 tidy "-clang-analyzer-*" "${harness[@]}"
 echo "style checks passed"
