@@ -2,13 +2,42 @@
 # Builds lotto639 and runs every test, checks the formatting and clang-tidy,
 # then runs the suite again in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then fuzzes the key decoder and the text screen
-# for a short while. Installs the Debian packages
-# the tests need when they are missing and this runs as root.
+# for a short while. Installs the Debian packages the tests need when they
+# are missing and this runs as root.
+#
+# scripts/test.sh --quick is the inner loop: the build, the test suite and
+# the formatting check only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime clang libclang-rt-14-dev
-  clang-format clang-tidy man-db groff-base dpkg-dev)
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *)
+    echo "usage: scripts/test.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
+
+# Each stage's name and how long it took, printed at the end.
+stage_names=()
+stage_times=()
+stage_name=""
+stage_started=""
+begin_stage() {
+  stage_name="$1"
+  stage_started=$EPOCHREALTIME
+}
+end_stage() {
+  stage_names+=("$stage_name")
+  stage_times+=("$(awk -v from="$stage_started" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.1f", to - from }')")
+}
+
+begin_stage install
+packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime clang-format man-db groff-base
+  dpkg-dev)
+$quick || packages+=(clang libclang-rt-14-dev clang-tidy)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -23,6 +52,7 @@ if ((${#missing[@]})); then
     exit 1
   fi
 fi
+end_stage
 
 jobs=$(nproc)
 passed=0
@@ -36,25 +66,55 @@ run_tests() {
   passed=$((passed + ${count:-0}))
 }
 
+# Prints how long each stage took, then the closing line, which stays last.
+finish() {
+  echo "== Stage times"
+  local i
+  for i in "${!stage_names[@]}"; do
+    printf '  %-22s %7s s\n' "${stage_names[$i]}" "${stage_times[$i]}"
+  done
+  echo "lotto639: $passed passed, 0 failed"
+}
+
+# Warnings are errors here (LOTTO_WERROR), as in CI; a plain configure
+# leaves them warnings.
 echo "== Build and test"
+begin_stage build+test
 build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_BUILD_TESTS=ON
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_BUILD_TESTS=ON -DLOTTO_WERROR=ON
 cmake --build "$build" -j "$jobs"
 run_tests "$build"
+end_stage
+
+if $quick; then
+  echo "== Formatting"
+  begin_stage format
+  scripts/check-style.sh --format-only "$build"
+  end_stage
+  finish
+  exit 0
+fi
 
 echo "== Formatting and clang-tidy"
+begin_stage format+tidy
 scripts/check-style.sh "$build"
+end_stage
 
 echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
+begin_stage "sanitized build+test"
 sanitize_build=build-sanitize
-CXX=g++ cmake -S . -B "$sanitize_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_SANITIZE=ON
+CXX=g++ cmake -S . -B "$sanitize_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_SANITIZE=ON \
+  -DLOTTO_BUILD_TESTS=ON -DLOTTO_WERROR=ON
 cmake --build "$sanitize_build" -j "$jobs"
 run_tests "$sanitize_build"
+end_stage
 
 echo "== Fuzz the key decoder and the text screen (30 s each)"
+begin_stage fuzz
 fuzz_build=build-fuzz
 fuzzers=(key_decoder_fuzz text_screen_fuzz)
-CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_FUZZ=ON -DLOTTO_BUILD_TESTS=OFF
+CXX=clang++ cmake -S . -B "$fuzz_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOTTO_FUZZ=ON -DLOTTO_BUILD_TESTS=OFF \
+  -DLOTTO_WERROR=ON
 cmake --build "$fuzz_build" -j "$jobs" --target "${fuzzers[@]}"
 for fuzzer in "${fuzzers[@]}"; do
   # The fuzzer adds what it finds to its corpus: it works on a copy, so the
@@ -72,5 +132,6 @@ for fuzzer in "${fuzzers[@]}"; do
   fi
   echo "$fuzzer: $(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -n 1)"
 done
+end_stage
 
-echo "lotto639: $passed passed, 0 failed"
+finish
