@@ -35,7 +35,7 @@ end_stage() {
 }
 
 begin_stage install
-packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime clang-format man-db groff-base
+packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime ncurses-term clang-format man-db groff-base
   dpkg-dev)
 $quick || packages+=(clang libclang-rt-14-dev clang-tidy)
 missing=()
