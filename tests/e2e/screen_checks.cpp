@@ -209,9 +209,8 @@ ScreenCondition sizeNoticeShown(int rows, int columns) {
         if (text.find(wanted) != std::string::npos) {
             return CheckResult::success();
         }
-        return CheckResult::failure()
-               << "the notice \"" << wanted << "\" is not shown; the screen reads \"" << text
-               << "\"";
+        return CheckResult::failure() << "the notice \"" << wanted
+                                      << "\" is not shown; the screen reads \"" << text << "\"";
     };
 }
 

@@ -29,7 +29,8 @@ ScreenCondition glyphsOf(const console::TextScreen& model) {
                 if (screen.cell(row, column).glyph != wanted) {
                     return CheckResult::failure()
                            << "cell " << row << "," << column << " shows "
-                           << console::encodeUtf8(screen.cell(row, column).glyph) << ", not " << console::encodeUtf8(wanted);
+                           << console::encodeUtf8(screen.cell(row, column).glyph) << ", not "
+                           << console::encodeUtf8(wanted);
                 }
             }
         }

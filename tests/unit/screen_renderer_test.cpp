@@ -108,8 +108,7 @@ TEST(ScreenRendererTest, SmallTerminalShowsTheSizeItNeedsUntilItGrows) {
     r.renderer.resize(24, 80);
     r.renderer.repaint(r.screen);
     const std::string repainted = r.sink.take();
-    EXPECT_EQ(repainted.rfind("<hide><0><clear><1,1><f7><b0>x", 0), 0u)
-        << repainted.substr(0, 40);
+    EXPECT_EQ(repainted.rfind("<hide><0><clear><1,1><f7><b0>x", 0), 0u) << repainted.substr(0, 40);
     EXPECT_EQ(repainted.find("<25,"), std::string::npos);  // row 25 does not fit
 }
 

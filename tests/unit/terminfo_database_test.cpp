@@ -187,7 +187,8 @@ std::string firstGlyphMismatch(const std::string& bytes, const TextScreen& scree
             const char32_t shown = terminal.cell(row, column).glyph;
             if (shown != wanted && !(wanted == U' ' && shown == 0)) {
                 return "cell " + std::to_string(row) + "," + std::to_string(column) + " shows " +
-                       console::encodeUtf8(shown) + " where the screen has " + console::encodeUtf8(wanted);
+                       console::encodeUtf8(shown) + " where the screen has " +
+                       console::encodeUtf8(wanted);
             }
         }
     }
