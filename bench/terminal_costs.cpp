@@ -25,10 +25,8 @@ TerminalCosts::TerminalCosts(const std::string& terminalType)
     : profile_(
           console::profileFor(entryWithCosts(terminalType), console::LocaleFacts::utf8Locale())) {}
 
-const std::string& TerminalCosts::cursorAddress(int row, int column) const {
-    return profile_.cursorAddress.at(static_cast<std::size_t>(row - 1) *
-                                         console::TextScreen::columns +
-                                     static_cast<std::size_t>(column - 1));
+std::string TerminalCosts::cursorAddress(int row, int column) const {
+    return profile_.cursorAddress(row, column);
 }
 
 // On a terminal of 16 colours or more the bright half of the palette has

@@ -15,7 +15,7 @@ public:
     explicit TerminalCosts(const std::string& terminalType);
 
     // cup for a cell of the 80x25 grid (1-based).
-    const std::string& cursorAddress(int row, int column) const;
+    std::string cursorAddress(int row, int column) const;
     // setaf / setab for a colour of the PC text palette.
     const std::string& foreground(int paletteColor) const;
     const std::string& background(int paletteColor) const;

@@ -142,7 +142,7 @@ void ScreenRenderer::showSizeNotice() {
                 end = space;
             }
         }
-        buffer_ += profile_.cursorAddress[indexOf(row, 1)];
+        buffer_ += cursorAddress(row, 1);
         buffer_.append(notice, at, end - at);
         at = end;
         while (at < notice.size() && notice[at] == ' ') {
@@ -381,7 +381,7 @@ void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at)
     if (at.row == row && at.column == column) {
         return;
     }
-    const std::string* best = &profile_.cursorAddress[indexOf(row, column)];
+    const std::string* best = &cursorAddress(row, column);
     std::string composed;
     const auto consider = [&best](const std::string* candidate) {
         if (candidate != nullptr && !candidate->empty() && candidate->size() < best->size()) {
@@ -413,6 +413,15 @@ void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at)
     out += *best;
     at.row = row;
     at.column = column;
+}
+
+const std::string& ScreenRenderer::cursorAddress(int row, int column) const {
+    const std::size_t index = indexOf(row, column);
+    if (!addressMade_[index]) {
+        addresses_[index] = profile_.cursorAddress ? profile_.cursorAddress(row, column) : "";
+        addressMade_[index] = true;
+    }
+    return addresses_[index];
 }
 
 ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
@@ -479,7 +488,7 @@ std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
     const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
     const int column =
         std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
-    out += profile_.cursorAddress[indexOf(row, column)];
+    out += cursorAddress(row, column);
     out += profile_.showCursor;
     return out;
 }

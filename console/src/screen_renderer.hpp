@@ -74,6 +74,7 @@ private:
     void shiftRow(std::string& out, int row, int from, int to, Row& shown, RowKnown& known,
                   Position& at) const;
     void moveTo(std::string& out, int row, int column, Position& at) const;
+    const std::string& cursorAddress(int row, int column) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
 
@@ -98,6 +99,9 @@ private:
     std::string plain_;
     std::string viaShift_;
     std::string through_;
+    // The cursor addresses made so far, by cell.
+    mutable std::array<std::string, TextScreen::cellCount> addresses_;
+    mutable std::array<bool, TextScreen::cellCount> addressMade_{};
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):

@@ -157,13 +157,9 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
         (!entry.string("setaf").empty() || !entry.string("setf").empty()) &&
         (!entry.string("setab").empty() || !entry.string("setb").empty());
     profile.colors = useColor && hasColorStrings && colors >= 8 ? colors : 0;
-    profile.cursorAddress.reserve(TextScreen::cellCount);
-    const std::string cup = entry.string("cup");
-    for (int row = 0; row < TextScreen::rows; ++row) {
-        for (int column = 0; column < TextScreen::columns; ++column) {
-            profile.cursorAddress.push_back(entry.outputWith(cup, row, column));
-        }
-    }
+    profile.cursorAddress = [entry, cup = entry.string("cup")](int row, int column) {
+        return entry.outputWith(cup, row - 1, column - 1);
+    };
     profile.resetAttributes = sendCapability("sgr0");
     profile.clearScreen = send(entry.string("clear"), TextScreen::rows);
     const int usable = profile.colors >= 16 ? 16 : (profile.colors >= 8 ? 8 : 0);

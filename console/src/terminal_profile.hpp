@@ -29,8 +29,9 @@ struct LocaleFacts {
 struct TerminalProfile {
     // 0: no colours; 8: bright foregrounds as bold; 16 or more: all 16.
     int colors = 8;
-    // cursorAddress[(row - 1) * 80 + (column - 1)] moves to that cell.
-    std::vector<std::string> cursorAddress;
+    // The bytes that move the cursor to a cell of the grid (1-based), made
+    // when first asked for: a run addresses a few dozen cells, not all 2000.
+    std::function<std::string(int row, int column)> cursorAddress;
     std::string resetAttributes;             // sgr0
     std::string clearScreen;                 // clear
     std::array<std::string, 16> foreground;  // by terminal colour number

@@ -49,12 +49,9 @@ int numberIn(std::string_view text, int first, int last, std::string_view token)
 console::TerminalProfile tokenProfile(const TokenProfileOptions& options) {
     console::TerminalProfile profile;
     profile.colors = options.colors;
-    for (int row = 1; row <= console::TextScreen::rows; ++row) {
-        for (int column = 1; column <= console::TextScreen::columns; ++column) {
-            profile.cursorAddress.push_back("<" + std::to_string(row) + "," +
-                                            std::to_string(column) + ">");
-        }
-    }
+    profile.cursorAddress = [](int row, int column) {
+        return "<" + std::to_string(row) + "," + std::to_string(column) + ">";
+    };
     profile.resetAttributes = "<0>";
     profile.clearScreen = "<clear>";
     for (int color = 0; color < (options.colors >= 16 ? 16 : 8); ++color) {

@@ -88,8 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProfileTest, TakesColoursCursorAndAutoMarginsFromTheEntry) {
     const auto xterm = profileFor(Terminfo::load("xterm-256color"), LocaleFacts::utf8Locale());
     EXPECT_EQ(xterm.colors, 256);
-    EXPECT_EQ(xterm.cursorAddress.at(0), "\033[1;1H");
-    EXPECT_EQ(xterm.cursorAddress.at(24 * 80 + 79), "\033[25;80H");
+    EXPECT_EQ(xterm.cursorAddress(1, 1), "\033[1;1H");
+    EXPECT_EQ(xterm.cursorAddress(25, 80), "\033[25;80H");
     EXPECT_EQ(xterm.foreground.at(12), "\033[94m");
     EXPECT_EQ(xterm.background.at(4), "\033[44m");
     EXPECT_FALSE(xterm.bottomRightScrolls);  // xenl: the last cell waits to wrap

@@ -145,8 +145,8 @@ bool ansiStyle(std::string_view bytes) {
 // libvterm can stand in for the terminal: its cursor addressing is ANSI's
 // and so is everything else the renderer sends.
 bool libvtermStandsIn(const console::TerminalProfile& profile) {
-    if (profile.cursorAddress.at(0) != "\033[1;1H" ||
-        profile.cursorAddress.at(4 * 80 + 9) != "\033[5;10H") {
+    if (profile.cursorAddress(1, 1) != "\033[1;1H" ||
+        profile.cursorAddress(5, 10) != "\033[5;10H") {
         return false;
     }
     // A repeat, or a column or row address, other than ECMA-48's means
