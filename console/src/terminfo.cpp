@@ -28,7 +28,14 @@ bool isAbsent(const char* value) {
 
 TERMINAL* setUp(const char* name, int descriptor, const std::string& shownName) {
     int status = 0;
+    TERMINAL* const before = cur_term;
     if (setupterm(name, descriptor, &status) != 0) {
+        // A refused entry (a hardcopy or generic one) may still have been
+        // made the current one: it is nobody's, so it goes.
+        if (cur_term != nullptr && cur_term != before) {
+            del_curterm(cur_term);
+        }
+        set_curterm(before);
         if (status == -1) {
             throw TerminfoUnavailable("the terminfo database could not be found");
         }
