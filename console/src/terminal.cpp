@@ -49,6 +49,19 @@ unsigned Terminal::outputSpeed() const {
     return saved_->valid ? static_cast<unsigned>(cfgetospeed(&saved_->modes)) : 0U;
 }
 
+bool Terminal::slowLine() const {
+    const unsigned speed = outputSpeed();
+    return speed != 0 && speed < static_cast<unsigned>(B38400);
+}
+
+std::size_t Terminal::unsentOutput() const {
+    int unsent = 0;
+    if (ioctl(fd_, TIOCOUTQ, &unsent) != 0 || unsent < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(unsent);
+}
+
 void Terminal::enterProgramMode() {
     if (saved_->valid) {
         termios raw = saved_->modes;

@@ -39,6 +39,12 @@ public:
 
     // The line's output speed as a termios speed code (0 when unknown).
     unsigned outputSpeed() const;
+    // A line that says it is slower than 38400 baud: a serial line, where
+    // the kernel counts what it has not sent yet. (A pseudo-terminal keeps
+    // no such count.)
+    bool slowLine() const;
+    // Bytes written but not yet sent down the line.
+    std::size_t unsentOutput() const;
 
     // Keys arrive raw, unechoed, with the signal keys as plain bytes; a
     // BREAK is ignored rather than read as a NUL.

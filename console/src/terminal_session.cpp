@@ -65,6 +65,7 @@ TerminalSession::TerminalSession()
     const Terminal::Size size = terminal_->size().value_or(
         Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
     renderer_->resize(size.rows, size.columns);
+    pacedLine_ = terminal_->slowLine();
 }
 
 TerminalSession::~TerminalSession() {
@@ -91,6 +92,12 @@ void TerminalSession::handBack() {
 
 void TerminalSession::show() {
     painter_->flush(screen_);
+}
+
+void TerminalSession::showUnlessLineBusy() {
+    if (!pacedLine_ || terminal_->unsentOutput() == 0) {
+        show();
+    }
 }
 
 void TerminalSession::enterProgramMode() {
@@ -156,7 +163,13 @@ void TerminalSession::resize() {
 
 KeyText TerminalSession::pollKey() {
     serviceSignals();
-    show();
+    // A poll of redirected input may wait for the next byte: the screen is
+    // shown first, busy line or not.
+    if (inputIsConsole_) {
+        showUnlessLineBusy();
+    } else {
+        show();
+    }
     KeyText key = keyboard_->pollKey();
     throwIfGone();
     // Redirected input blocks until a byte or a signal comes: a signal that
@@ -167,7 +180,7 @@ KeyText TerminalSession::pollKey() {
 
 void TerminalSession::awaitInput(std::chrono::milliseconds limit) {
     serviceSignals();
-    show();
+    showUnlessLineBusy();
     keyboard_->awaitInput(limit);
 }
 

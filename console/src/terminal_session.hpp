@@ -57,6 +57,7 @@ private:
     void serviceSignals();
     void throwIfGone();
     void show();
+    void showUnlessLineBusy();
     void enterProgramMode();
     void leaveProgramMode();
     void suspend();
@@ -71,6 +72,10 @@ private:
     bool outputIsConsole_;
     std::unique_ptr<KeySource> keyboard_;
     bool takenOver_ = false;
+    // On a slow line a turn of the prompt is not sent while the line is
+    // still busy with earlier output: the next one sent shows the rotation
+    // of its time, and nothing stale piles up before a new screen.
+    bool pacedLine_ = false;
 };
 
 }  // namespace console
