@@ -132,14 +132,7 @@ std::size_t Terminal::readAvailable(char* buffer, std::size_t size) {
         }
         return 0;
     }
-    const ssize_t got = ::read(fd_, buffer, size);
-    if (got > 0) {
-        return static_cast<std::size_t>(got);
-    }
-    if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        gone_ = true;  // readable but nothing came: the line hung up
-    }
-    return 0;
+    return readReady(buffer, size);
 }
 
 Terminal::Ready Terminal::wait(std::optional<std::chrono::milliseconds> timeout,
