@@ -378,9 +378,9 @@ private:
                 }
                 const testing_support::ShownCell wanted =
                     testing_support::expectedLook(now.cell(row, column), options_);
-                REQUIRE(shown == wanted, "the terminal shows " + describe(shown) + " at " +
-                                             at(row, column) + " where the screen has " +
-                                             describe(wanted));
+                REQUIRE(testing_support::looksAs(shown, wanted),
+                        "the terminal shows " + describe(shown) + " at " + at(row, column) +
+                            " where the screen has " + describe(wanted));
             }
         }
     }

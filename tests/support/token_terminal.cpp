@@ -89,6 +89,14 @@ ShownCell expectedLook(const console::Cell& cell, const TokenProfileOptions& opt
     return look;
 }
 
+bool looksAs(const ShownCell& shown, const ShownCell& wanted) {
+    if (wanted.glyph != ' ') {
+        return shown == wanted;
+    }
+    return shown.glyph == wanted.glyph && shown.background == wanted.background &&
+           shown.blink == wanted.blink && shown.alternate == wanted.alternate;
+}
+
 std::string describe(const ShownCell& cell) {
     return "glyph " + std::to_string(cell.glyph) + " fg " + std::to_string(cell.foreground) +
            " bg " + std::to_string(cell.background) + (cell.bold ? " bold" : "") +

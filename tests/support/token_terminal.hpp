@@ -41,6 +41,9 @@ struct ShownCell {
 
 // What a grid cell must look like on the terminal.
 ShownCell expectedLook(const console::Cell& cell, const TokenProfileOptions& options);
+// Whether a shown cell looks as wanted: a space shows its background, but
+// neither its foreground nor bold.
+bool looksAs(const ShownCell& shown, const ShownCell& wanted);
 
 std::string describe(const ShownCell& cell);
 
