@@ -37,7 +37,9 @@ end_stage() {
 begin_stage install
 packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime ncurses-term clang-format man-db groff-base
   dpkg-dev)
-$quick || packages+=(clang libclang-rt-14-dev clang-tidy)
+# The Debian package test builds the package and checks it with lintian and
+# desktop-file-validate; without these it is skipped, as in --quick.
+$quick || packages+=(clang libclang-rt-14-dev clang-tidy debhelper lintian desktop-file-utils git)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
