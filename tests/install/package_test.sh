@@ -22,6 +22,11 @@ if ((${#missing[@]})); then
   exit 77
 fi
 
+if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "skipped: $source_dir is not a git work tree, so its own files cannot be told from others"
+  exit 77
+fi
+
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lotto639-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
