@@ -5,8 +5,8 @@
 # for a short while. Installs the Debian packages the tests need when they
 # are missing and this runs as root.
 #
-# scripts/test.sh --quick is the inner loop: the build, the test suite and
-# the formatting check only.
+# scripts/test.sh --quick is the inner loop: the build, the test suite but
+# the Debian package test, and the formatting check only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +37,9 @@ end_stage() {
 begin_stage install
 packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime ncurses-term clang-format man-db groff-base
   dpkg-dev)
-$quick || packages+=(clang libclang-rt-14-dev clang-tidy)
+# The Debian package test builds the package and checks it with lintian and
+# desktop-file-validate; without these it is skipped (--quick leaves it out).
+$quick || packages+=(clang libclang-rt-14-dev clang-tidy debhelper lintian desktop-file-utils git)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -57,10 +59,15 @@ end_stage
 jobs=$(nproc)
 passed=0
 
+# The Debian package test builds the whole package again (about 20 s): the
+# inner loop leaves it to the full run.
+ctest_selection=()
+$quick && ctest_selection=(-E '^debian_package_installs_and_runs$')
+
 # Runs one build's tests and counts them for the closing line.
 run_tests() {
   local log="$1/ctest-output.log"
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 | tee "$log"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 "${ctest_selection[@]}" | tee "$log"
   local count
   count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
   passed=$((passed + ${count:-0}))

@@ -1,40 +1,90 @@
 #!/usr/bin/env bash
-# The Debian package holds the program and its manual page where Debian
-# keeps games, and the program it installs passes a few of the end-to-end
-# tests in a pseudo-terminal.
+# The Debian package, built with dpkg-buildpackage from a copy of the
+# project's files, passes lintian without an error or a warning; its desktop
+# entry is valid; it holds the program, the manual page, the copyright file,
+# the desktop entry and the icon where Debian keeps them; and the program it
+# installs passes a few of the end-to-end tests in a pseudo-terminal.
 #
-#     package_test.sh <build>/CPackConfig.cmake <e2e_program_test> <built lotto639>
+#     package_test.sh <source folder> <e2e_program_test>
+#
+# Exits 77 (skipped) when the packaging tools are missing: the full test
+# command installs them, the quick one does not.
 set -euo pipefail
-cpack_config=$1
+source_dir=$1
 e2e_program_test=$2
-built_program=$3
+
+missing=()
+for tool in git dpkg-buildpackage dh lintian desktop-file-validate readelf; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if ((${#missing[@]})); then
+  echo "skipped: no ${missing[*]} (scripts/test.sh without --quick installs them)"
+  exit 77
+fi
+
+if ! git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  echo "skipped: $source_dir is not a git work tree, so its own files cannot be told from others"
+  exit 77
+fi
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/lotto639-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-cpack -G DEB --config "$cpack_config" -B "$scratch/package" >"$scratch/cpack.log" 2>&1 || {
-  cat "$scratch/cpack.log"
-  echo "cpack could not make the package"
+# The files git knows of, as they are in the work tree (a new file not yet
+# added included), so that nothing of a build folder comes along.
+tree=$scratch/lotto639
+mkdir "$tree"
+git -C "$source_dir" ls-files -z --cached --others --exclude-standard |
+  (cd "$source_dir" && while IFS= read -r -d '' file; do
+    [ -e "$file" ] && printf '%s\0' "$file"
+  done) |
+  tar -C "$source_dir" --null -T - -cf - | tar -C "$tree" -xf -
+
+# The source package too, so that lintian sees debian/ as the archive would.
+(cd "$tree" && dpkg-buildpackage -us -uc) >"$scratch/build.log" 2>&1 || {
+  tail -n 60 "$scratch/build.log"
+  echo "dpkg-buildpackage failed"
   exit 1
 }
-debs=("$scratch"/package/*.deb)
-if [ "${#debs[@]}" -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  echo "expected one .deb, found: ${debs[*]}"
+version=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
+arch=$(dpkg-architecture -q DEB_HOST_ARCH)
+changes=$scratch/lotto639_${version}_${arch}.changes
+deb=$scratch/lotto639_${version}_${arch}.deb
+[ -f "$deb" ] || { echo "no $deb"; ls "$scratch"; exit 1; }
+
+# Info tags are shown but pass; the package has none today.
+lintian --pedantic --display-info --fail-on error,warning "$changes" || {
+  echo "lintian found errors or warnings"
   exit 1
-fi
+}
 
 root=$scratch/root
-dpkg -x "${debs[0]}" "$root"
-installed=$root/usr/games/lotto639
-for file in usr/games/lotto639 usr/share/man/man6/lotto639.6; do
-  [ -f "$root/$file" ] || { echo "the package has no $file"; dpkg -c "${debs[0]}"; exit 1; }
+dpkg -x "$deb" "$root"
+for file in usr/games/lotto639 usr/share/man/man6/lotto639.6.gz usr/share/doc/lotto639/copyright \
+    usr/share/applications/lotto639.desktop usr/share/icons/hicolor/scalable/apps/lotto639.svg; do
+  [ -f "$root/$file" ] || { echo "the package has no $file"; dpkg -c "$deb"; exit 1; }
 done
+installed=$root/usr/games/lotto639
 [ -x "$installed" ] || { echo "usr/games/lotto639 is not executable"; exit 1; }
-# The package's copy, not the build's: it is stripped, so the two differ.
-if cmp -s "$installed" "$built_program"; then
-  echo "usr/games/lotto639 is the unstripped build output"
+if readelf --section-headers "$installed" | grep -q '\.symtab'; then
+  echo "usr/games/lotto639 is not stripped"
   exit 1
 fi
+desktop-file-validate "$root/usr/share/applications/lotto639.desktop"
+
+# The copyright file gives the licence of LICENSE word for word.
+licence_words() { tr -s '[:space:]' '\n' | grep -v -e '^\.$' -e '^$'; }
+if ! diff <(sed -n '/^Permission/,$p' "$source_dir/LICENSE" | licence_words) \
+    <(sed -n '/^ Permission/,$p' "$root/usr/share/doc/lotto639/copyright" | licence_words) >/dev/null; then
+  echo "usr/share/doc/lotto639/copyright does not give the licence in LICENSE"
+  exit 1
+fi
+grep -qx 'Copyright: 2026 lotto639 developers' "$root/usr/share/doc/lotto639/copyright" ||
+  { echo "usr/share/doc/lotto639/copyright does not name the holders in LICENSE"; exit 1; }
+
+# The package's version is the program's.
+said=$("$installed" --version)
+[ "$said" = "lotto639 $version" ] || { echo "the package is $version, the program says \"$said\""; exit 1; }
 
 # Cycles compared cell by cell with the program's own painting, "y" for a
 # second cycle, and the ways a run ends.
@@ -55,4 +105,5 @@ if LOTTO639_BINARY=$scratch/no-such-program "$e2e_program_test" \
 fi
 
 LOTTO639_BINARY=$installed "$e2e_program_test" --gtest_filter="$tests" --gtest_brief=1
-echo "the package installs usr/games/lotto639 and its manual page, and the installed program runs"
+echo "the package passes lintian and installs usr/games/lotto639, its manual page, copyright file," \
+  "desktop entry and icon, and the installed program runs"
