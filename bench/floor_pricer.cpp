@@ -25,7 +25,10 @@ std::array<long, 256> utf8Lengths() {
     std::array<long, 256> lengths{};
     for (int glyph = 0; glyph < 256; ++glyph) {
         const char32_t c = console::cp437ToUnicode(static_cast<std::uint8_t>(glyph));
-        lengths[static_cast<std::size_t>(glyph)] = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        lengths[static_cast<std::size_t>(glyph)] = c < 0x80      ? 1
+                                                   : c < 0x800   ? 2
+                                                   : c < 0x10000 ? 3
+                                                                 : 4;
     }
     return lengths;
 }
@@ -132,8 +135,8 @@ long FloorPricer::enter(const Cursor& from, int row, int column, const FloorCell
     return best;
 }
 
-FloorPricer::RowPlan FloorPricer::plainRow(int row, const FloorCell* shown,
-                                           const FloorCell* wanted, const Cursor& from) const {
+FloorPricer::RowPlan FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wanted,
+                                           const Cursor& from) const {
     RowPlan plan;
     const auto changed = [&](int column) {
         return !looksSame(shown[column - 1], wanted[column - 1]);
@@ -319,8 +322,7 @@ long FloorPricer::penCost(Pen& pen, const Need& need) const {
 
 void FloorPricer::add(std::vector<State>& states, const State& state) {
     for (State& known : states) {
-        if (sameKey(known.pen, known.erased, known.cursor, state.pen, state.erased,
-                    state.cursor)) {
+        if (sameKey(known.pen, known.erased, known.cursor, state.pen, state.erased, state.cursor)) {
             known.cost = std::min(known.cost, state.cost);
             return;
         }
@@ -345,8 +347,8 @@ long FloorPricer::price(const FloorScreen& next) {
         std::vector<int> erasedIn;
         for (std::size_t i = static_cast<std::size_t>((row - 1) * columns); i < next.size(); ++i) {
             const FloorCell& cell = next[i];
-            const int colour = caps_.eraseUsesBackground ? cell.background
-                                                         : FloorCell::defaultBackground;
+            const int colour =
+                caps_.eraseUsesBackground ? cell.background : FloorCell::defaultBackground;
             if (cell.glyph == ' ' && cell.background == colour &&
                 std::find(erasedIn.begin(), erasedIn.end(), colour) == erasedIn.end()) {
                 erasedIn.push_back(colour);
@@ -416,7 +418,8 @@ long FloorPricer::price(const FloorScreen& next) {
         }
         states.clear();
         for (const State& state : nextStates) {
-            if (state.cost <= cheapest[static_cast<std::size_t>(state.erased + 1)] + switchMargin_) {
+            if (state.cost <=
+                cheapest[static_cast<std::size_t>(state.erased + 1)] + switchMargin_) {
                 states.push_back(state);
             }
         }

@@ -142,20 +142,36 @@ std::vector<TableRow> comparisonRows(const std::vector<Comparison>& comparisons)
         rows.push_back({"bytes from \"n\" to the end", t, bytesOr(p.endingBytes),
                         bytesOr(q.endingBytes), formatted("%.0f", p.endingFloor),
                         ratioText(p.endingBytes, p.endingFloor)});
+        // The floor is a lower bound: a span the program sent in fewer bytes
+        // would show that it is not.
+        const auto below = [](const ByteFigures& f) {
+            int count = (f.firstScreenBytes >= 0 && f.firstScreenBytes < f.firstScreenFloor) +
+                        (f.endingBytes >= 0 && f.endingBytes < f.endingFloor);
+            for (std::size_t i = 0; i < f.stepBytes.size(); ++i) {
+                count += f.stepBytes[i] < f.stepFloor[i];
+            }
+            for (std::size_t i = 0; i < f.cycleBytes.size(); ++i) {
+                count += f.cycleBytes[i] < f.cycleFloor[i];
+            }
+            return std::to_string(count) + " of " +
+                   std::to_string(f.stepBytes.size() + f.cycleBytes.size() + 2);
+        };
+        rows.push_back(
+            {"spans sent in fewer bytes than their floor", t, below(p), below(q), "-", "-"});
         rows.push_back({"\"y\" to cycle painted, median / p90 of " +
                             std::to_string(p.paintMilliseconds.size()),
                         t, latencyText(p.paintMilliseconds), latencyText(q.paintMilliseconds), "-",
                         "-"});
-        rows.push_back({"start to first full screen, median of " +
-                            std::to_string(c.program.startUps.size()),
-                        t, formatted("%.1f ms", median(c.program.startUps)),
-                        formatted("%.1f ms", median(c.peer.startUps)), "-", "-"});
+        rows.push_back(
+            {"start to first full screen, median of " + std::to_string(c.program.startUps.size()),
+             t, formatted("%.1f ms", median(c.program.startUps)),
+             formatted("%.1f ms", median(c.peer.startUps)), "-", "-"});
         const auto perStep = [](const SyscallFigures& s) {
             if (s.calls < 0) {
                 return std::string("n/a (no strace)");
             }
-            return formatted("%.1f", static_cast<double>(s.calls) / std::max(1, s.steps)) +
-                   " (" + std::to_string(s.calls) + " / " + std::to_string(s.steps) + ")";
+            return formatted("%.1f", static_cast<double>(s.calls) / std::max(1, s.steps)) + " (" +
+                   std::to_string(s.calls) + " / " + std::to_string(s.steps) + ")";
         };
         rows.push_back({formatted("system calls per idle marquee step (%.0f s)", syscallSeconds), t,
                         perStep(c.program.syscalls), perStep(c.peer.syscalls), "-", "-"});
@@ -167,13 +183,13 @@ std::vector<TableRow> comparisonRows(const std::vector<Comparison>& comparisons)
             const auto& b = c.peer.lines.at(rate);
             const std::string line = std::to_string(rate) + " B/s: ";
             rows.push_back({line + "marquee steps shown per second", t,
-                            formatted("%.2f", a.stepsPerSecond), formatted("%.2f", b.stepsPerSecond),
-                            "-", "-"});
+                            formatted("%.2f", a.stepsPerSecond),
+                            formatted("%.2f", b.stepsPerSecond), "-", "-"});
             rows.push_back({line + formatted("backlog after %.0f s", slowLineSeconds), t,
                             std::to_string(a.backlogBytes) + " B",
                             std::to_string(b.backlogBytes) + " B", "-", "-"});
-            rows.push_back({line + "\"y\" to its screen shown", t, slowYesText(a), slowYesText(b),
-                            "-", "-"});
+            rows.push_back(
+                {line + "\"y\" to its screen shown", t, slowYesText(a), slowYesText(b), "-", "-"});
         }
     }
     return rows;
@@ -189,20 +205,19 @@ std::vector<TableRow> targetRows(const Comparison& xterm) {
             return;
         }
         const double ratio = mean(measured) / mean(floor);
-        rows.push_back({figure, formatted("%.0f", mean(measured)) +
-                                    formatted(" (%.2f x floor)", ratio),
-                        formatted("floor %.0f; <= 1.25 x", mean(floor)),
-                        verdictOf(ratio <= byteRatioTarget)});
+        rows.push_back(
+            {figure, formatted("%.0f", mean(measured)) + formatted(" (%.2f x floor)", ratio),
+             formatted("floor %.0f; <= 1.25 x", mean(floor)), verdictOf(ratio <= byteRatioTarget)});
     };
-    byteRow("bytes per cycle (\"y\" to next prompt), mean of " +
-                std::to_string(b.cycleBytes.size()),
-            b.cycleBytes, b.cycleFloor);
+    byteRow(
+        "bytes per cycle (\"y\" to next prompt), mean of " + std::to_string(b.cycleBytes.size()),
+        b.cycleBytes, b.cycleFloor);
     byteRow("bytes per marquee step, mean of " + std::to_string(b.stepBytes.size()), b.stepBytes,
             b.stepFloor);
-    rows.push_back({"\"y\" to cycle painted, median / p90 of " +
-                        std::to_string(b.paintMilliseconds.size()),
-                    latencyText(b.paintMilliseconds), "median < 5 ms",
-                    verdictOf(median(b.paintMilliseconds) < paintTargetMs)});
+    rows.push_back(
+        {"\"y\" to cycle painted, median / p90 of " + std::to_string(b.paintMilliseconds.size()),
+         latencyText(b.paintMilliseconds), "median < 5 ms",
+         verdictOf(median(b.paintMilliseconds) < paintTargetMs)});
     return rows;
 }
 
@@ -297,7 +312,8 @@ int run(const BenchSetup& setup) {
                 complete.push_back(c);
             }
         }
-        printTable(std::cout, {"figure", "TERM", "lotto639", "ncurses peer", "floor", "lotto639 / floor"},
+        printTable(std::cout,
+                   {"figure", "TERM", "lotto639", "ncurses peer", "floor", "lotto639 / floor"},
                    comparisonRows(complete));
     }
     std::cout << "\n";

@@ -25,7 +25,7 @@ struct ByteFigures {
     std::vector<double> cycleBytes;  // one per "y" whose span was seen alone
     std::vector<double> cycleFloor;
     std::vector<double> paintMilliseconds;  // "y" to the cycle painted
-    double endingBytes = -1.0;  // "n" to the end
+    double endingBytes = -1.0;              // "n" to the end
     double endingFloor = 0.0;
     long peakResidentKiB = -1;  // VmHWM just before the "n"
 };

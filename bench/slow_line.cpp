@@ -11,11 +11,32 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace bench {
+
+namespace {
+
+// The length of the text's longest start that ends on a character boundary
+// of UTF-8.
+std::size_t wholeCharacters(const std::string& text) {
+    const std::size_t size = text.size();
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, size); ++back) {
+        const auto byte = static_cast<unsigned char>(text[size - back]);
+        if ((byte & 0xC0) == 0x80) {
+            continue;  // a continuation byte: look further back
+        }
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? size - back : size;
+    }
+    return size;
+}
+
+}  // namespace
 
 SlowLine::SlowLine(const e2e::SpawnOptions& options, int bytesPerSecond)
     : screen_(options.rows, options.columns), bytesPerSecond_(bytesPerSecond) {
@@ -82,7 +103,13 @@ bool SlowLine::runUntil(const std::function<bool(const e2e::TerminalScreen&)>& h
         const ssize_t got = ::read(master_, buffer.data(), std::min(wanted, buffer.size()));
         if (got > 0) {
             allowance_ -= static_cast<double>(got);
-            screen_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            taken_ += got;
+            unfed_.append(buffer.data(), static_cast<std::size_t>(got));
+            // The emulator is given whole characters only: a character the
+            // line has carried part of waits for the rest.
+            const std::size_t whole = wholeCharacters(unfed_);
+            screen_.feed(std::string_view(unfed_).substr(0, whole));
+            unfed_.erase(0, whole);
         } else {
             allowance_ = 0.0;
         }
@@ -101,12 +128,20 @@ void SlowLine::send(std::string_view bytes) {
     }
 }
 
+// The program's own count of what it wrote (wchar in /proc/<pid>/io: it
+// writes to nothing but the terminal) less what the line took. The pty
+// itself reports no more than its own buffer holds.
 long SlowLine::backlog() const {
-    int waiting = 0;
-    if (::ioctl(master_, FIONREAD, &waiting) != 0) {
-        return -1;
+    std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+    std::string name;
+    long value = 0;
+    while (io >> name >> value) {
+        if (name == "wchar:") {
+            return value - taken_;
+        }
     }
-    return waiting;
+    int waiting = 0;
+    return ::ioctl(master_, FIONREAD, &waiting) == 0 ? waiting : -1;
 }
 
 }  // namespace bench

@@ -37,6 +37,8 @@ private:
     int master_ = -1;
     pid_t pid_ = -1;
     double allowance_ = 0.0;
+    long taken_ = 0;     // bytes the line has carried
+    std::string unfed_;  // carried, but not a whole character yet
 };
 
 }  // namespace bench

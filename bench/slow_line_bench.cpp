@@ -19,18 +19,19 @@ SlowLineFigures measureSlowLine(const std::string& program, const std::string& t
     e2e::SpawnOptions options = optionsFor(program, terminalType);
     SlowLine line(e2e::freezeClock(options), bytesPerSecond);
 
-    // Every prompt the line shows in the window, from the start.
-    std::string shown;
+    // Every rotation of the prompt the line shows whole in the window, from
+    // the start.
+    int shown = -1;
     int steps = 0;
     const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::duration<double>(seconds));
     line.runUntil(
         [&](const e2e::TerminalScreen& screen) {
-            const std::string now = e2e::promptShown(screen);
-            if (now != shown && now.find_first_not_of(' ') != std::string::npos) {
+            const int now = rotationShown(screen);
+            if (now >= 0 && now != shown) {
                 ++steps;
+                shown = now;
             }
-            shown = now;
             return false;
         },
         window);

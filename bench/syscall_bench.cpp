@@ -61,8 +61,8 @@ SyscallFigures measureIdleSyscalls(const std::string& program, const std::string
     e2e::PtySession session(optionsFor(program, terminalType));
     require(session.waitFor(e2e::promptTurning()), "the first prompt");
 
-    const std::string base = "/tmp/lotto639-strace-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(session.pid());
+    const std::string base =
+        "/tmp/lotto639-strace-" + std::to_string(::getpid()) + "-" + std::to_string(session.pid());
     const std::string summary = base + ".txt";
     const std::string messages = base + ".log";
     const std::string pid = std::to_string(session.pid());

@@ -85,9 +85,8 @@ TerminalCaps::TerminalCaps(const std::string& terminalType) : name(terminalType)
     const std::string setaf = entry.string("setaf");
     const std::string setab = entry.string("setab");
     for (int color = 0; color < 16; ++color) {
-        foreground[static_cast<std::size_t>(color)] = color < std::min(colors, 16)
-                                                          ? with(setaf, color)
-                                                          : none;
+        foreground[static_cast<std::size_t>(color)] =
+            color < std::min(colors, 16) ? with(setaf, color) : none;
     }
     for (int color = 0; color < 8; ++color) {
         background[static_cast<std::size_t>(color)] = with(setab, color);

@@ -14,8 +14,8 @@ namespace {
 // The terminal numbers red, green, yellow, blue where the PC palette
 // numbers blue, green, cyan, red.
 short terminalColorOf(int paletteColor) {
-    static constexpr std::array<short, 8> order{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+    static constexpr std::array<short, 8> order{COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
     return order[static_cast<std::size_t>(paletteColor & 7)];
 }
@@ -97,7 +97,6 @@ void CursesView::awaitInput(std::chrono::milliseconds limit) {
     // A function key or a character beyond ASCII is some answer other than "y".
     waiting_.push_back(got == OK && key < 0x80 ? static_cast<char>(key) : '?');
 }
-
 
 console::KeyText CursesView::pollKey() {
     console::KeyText key;
