@@ -1,7 +1,6 @@
 #include "child_process.hpp"
 
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -40,12 +39,6 @@ e2e::ScreenCondition programEnded(const ProcessWatch& watch) {
         }
         return e2e::CheckResult::failure() << "the program is still running";
     };
-}
-
-long largestReapedChildKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return usage.ru_maxrss;
 }
 
 CpuReading cpuTimeOf(pid_t pid) {

@@ -29,10 +29,6 @@ private:
 // before it is gone. For a program that hides the cursor while it runs.
 e2e::ScreenCondition programEnded(const ProcessWatch& watch);
 
-// The largest peak resident set (ru_maxrss, KiB) of the children reaped so
-// far.
-long largestReapedChildKiB();
-
 // CPU time a running process has used so far, in seconds: the scheduler's
 // nanosecond count where the kernel shows it, utime + stime (clock ticks)
 // otherwise.

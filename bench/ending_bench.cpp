@@ -1,4 +1,4 @@
-// Start-up, ending and memory: fresh runs of the program, each ended by one
+// Start-up and ending: fresh runs of the program, each ended by one
 // key at its first prompt.
 #include "child_process.hpp"
 #include "measurements.hpp"
@@ -25,7 +25,6 @@ EndingFigures measureEndings(const BenchSetup& setup, const std::string& key, in
         figures.startToPromptMilliseconds.push_back(millisecondsBetween(started, prompted));
         figures.keyToGoneMilliseconds.push_back(millisecondsBetween(sent, gone));
     }
-    figures.largestPeakResidentKiB = largestReapedChildKiB();
     return figures;
 }
 

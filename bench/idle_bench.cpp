@@ -19,29 +19,6 @@ namespace bench {
 
 namespace {
 
-// Lets the program wait at its prompt for the given time, reading what it
-// paints meanwhile; returns the number of steps the prompt took.
-int waitAtPrompt(e2e::PtySession& session, double seconds) {
-    const auto until = SteadyClock::now() + std::chrono::duration<double>(seconds);
-    std::string shown = e2e::promptShown(session.screen());
-    int steps = 0;
-    const auto timeout = std::chrono::ceil<std::chrono::milliseconds>(
-        std::chrono::duration<double>(seconds) + e2e::defaultTimeout);
-    require(session.waitFor(
-                "the end of the waiting time",
-                [&](const e2e::TerminalScreen& screen) {
-                    const std::string now = e2e::promptShown(screen);
-                    if (now != shown) {
-                        ++steps;
-                        shown = now;
-                    }
-                    return SteadyClock::now() >= until;
-                },
-                timeout),
-            "waiting at the prompt");
-    return steps;
-}
-
 // The counts file, shared with the preloaded counter.
 class CountsFile {
 public:

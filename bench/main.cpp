@@ -1,13 +1,18 @@
-// lotto639_bench [path of lotto639]: runs the built program in a pseudo-
-// terminal and prints one table of figures beside their targets. It judges
+// lotto639_bench [path of lotto639]: runs the built program, and a curses
+// peer painting the same screens, in a pseudo-terminal and prints two
+// tables: the program beside the peer and the floor on three terminal
+// types, and the program's own figures beside their targets. It judges
 // nothing by its exit status: machines differ and shared ones are noisy.
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <future>
 #include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,7 +22,7 @@
 #include "report_table.hpp"
 #include "session_helpers.hpp"
 #include "statistics.hpp"
-#include "terminal_costs.hpp"
+#include "terminal_caps.hpp"
 
 namespace bench {
 
@@ -27,61 +32,196 @@ constexpr int marqueeSteps = 20;
 constexpr int yesAnswers = 30;
 constexpr int noRuns = 30;
 constexpr int escapeRuns = 20;
+constexpr int startUpRuns = 10;
 constexpr double idleSeconds = 10.0;
 constexpr double heapSeconds = 3.0;
+constexpr double syscallSeconds = 3.0;
+constexpr double slowLineSeconds = 30.0;
+constexpr std::array<int, 2> lineRates{960, 240};
+const std::array<std::string, 3> terminalTypes{"xterm-256color", "screen-256color", "linux"};
 
 constexpr double byteRatioTarget = 1.25;
 constexpr double paintTargetMs = 5.0;
 constexpr double escapeTargetMs = 60.0;
 constexpr double idleCpuTargetPercent = 0.5;
 
-// The rows by group, printed in this order.
-struct Rows {
-    std::vector<ReportRow> cycles;
-    std::vector<ReportRow> endings;
-    std::vector<ReportRow> idleCpu;
-    std::vector<ReportRow> startUp;
-    std::vector<ReportRow> heap;
-};
-
 std::string latencyText(const std::vector<double>& samples) {
     return formatted("%.1f", median(samples)) + " / " + formatted("%.1f ms", p90(samples));
 }
 
-void addByteRow(std::vector<ReportRow>& rows, const std::string& figure,
-                const std::vector<double>& measured, const std::vector<double>& least) {
-    if (measured.empty()) {
-        rows.push_back({figure, "no span seen alone", "-", "n/a"});
-        return;
-    }
-    const double ratio = mean(measured) / mean(least);
-    rows.push_back({figure, formatted("%.0f", mean(measured)) + formatted(" (%.2f x least)", ratio),
-                    formatted("least %.0f; <= 1.25 x", mean(least)),
-                    verdictOf(ratio <= byteRatioTarget)});
+std::string meanText(const std::vector<double>& samples) {
+    return samples.empty() ? "n/a" : formatted("%.1f", mean(samples));
 }
 
-void cycleRows(std::vector<ReportRow>& rows, const BenchSetup& setup, const TerminalCosts& costs) {
-    const std::string cycleFigure = "bytes per cycle (\"y\" to next prompt)";
-    const std::string stepFigure = "bytes per marquee step";
-    const std::string paintFigure =
-        "\"y\" to cycle painted, median / p90 of " + std::to_string(yesAnswers);
-    if (!e2e::clockCanBeFrozen()) {
-        for (const auto& figure : {cycleFigure, stepFigure, paintFigure}) {
-            rows.push_back({figure, "libfaketime not found", "-", "n/a"});
+std::string ratioText(double measured, double floor) {
+    return measured < 0 || floor <= 0 ? "-" : formatted("%.2f x", measured / floor);
+}
+
+// What one program showed on one terminal type.
+struct Subject {
+    ByteFigures bytes;
+    std::vector<double> startUps;
+    SyscallFigures syscalls;
+    std::map<int, SlowLineFigures> lines;
+    bool measured = false;
+};
+
+struct Comparison {
+    std::string terminalType;
+    Subject program;
+    Subject peer;
+};
+
+// Runs one group of measurements. A group that fails says why in a row of
+// its own and on the error stream, and the others still run.
+void runGroup(const std::string& name, std::vector<TableRow>& failures,
+              const std::function<void()>& group) {
+    std::cerr << "measuring " << name << "...\n";
+    try {
+        group();
+    } catch (const std::exception& error) {
+        std::cerr << "  " << name << " failed: " << error.what() << "\n";
+        failures.push_back({name, "failed (see the error output)", "-", "n/a"});
+    }
+}
+
+void measureSubject(Subject& subject, const std::string& path, const TerminalCaps& caps) {
+    subject.bytes = measureBytes(path, caps, marqueeSteps, yesAnswers);
+    subject.startUps = measureStartUps(path, caps.name, startUpRuns);
+    subject.syscalls = measureIdleSyscalls(path, caps.name, syscallSeconds);
+    subject.measured = true;
+}
+
+// Every slow-line run at once: they mostly wait for the line.
+void measureSlowLines(std::vector<Comparison>& comparisons, const BenchSetup& setup) {
+    struct Run {
+        SlowLineFigures* into;
+        std::future<SlowLineFigures> result;
+    };
+    std::vector<Run> runs;
+    for (Comparison& comparison : comparisons) {
+        for (const int rate : lineRates) {
+            for (auto [subject, path] : {std::pair{&comparison.program, setup.program},
+                                         std::pair{&comparison.peer, setup.peer}}) {
+                runs.push_back({&subject->lines[rate],
+                                std::async(std::launch::async, measureSlowLine, path,
+                                           comparison.terminalType, rate, slowLineSeconds)});
+            }
         }
-        return;
     }
-    const CycleFigures figures = measureCycles(setup, costs, marqueeSteps, yesAnswers);
-    addByteRow(rows, cycleFigure + ", mean of " + std::to_string(figures.cycleBytes.size()),
-               figures.cycleBytes, figures.cycleLeast);
-    addByteRow(rows, stepFigure + ", mean of " + std::to_string(figures.stepBytes.size()),
-               figures.stepBytes, figures.stepLeast);
-    rows.push_back({paintFigure, latencyText(figures.paintMilliseconds), "median < 5 ms",
-                    verdictOf(median(figures.paintMilliseconds) < paintTargetMs)});
+    for (Run& run : runs) {
+        *run.into = run.result.get();
+    }
 }
 
-void endingRows(Rows& table, const BenchSetup& setup) {
-    auto& rows = table.endings;
+std::string slowYesText(const SlowLineFigures& line) {
+    return line.yesMilliseconds < 0 ? "> 90 s" : formatted("%.1f s", line.yesMilliseconds / 1000.0);
+}
+
+std::vector<TableRow> comparisonRows(const std::vector<Comparison>& comparisons) {
+    std::vector<TableRow> rows;
+    for (const Comparison& c : comparisons) {
+        const ByteFigures& p = c.program.bytes;
+        const ByteFigures& q = c.peer.bytes;
+        const std::string& t = c.terminalType;
+        const auto bytesOr = [](double value) {
+            return value < 0 ? std::string("n/a") : formatted("%.0f", value);
+        };
+        rows.push_back({"bytes of the first screen", t, bytesOr(p.firstScreenBytes),
+                        bytesOr(q.firstScreenBytes), formatted("%.0f", p.firstScreenFloor),
+                        ratioText(p.firstScreenBytes, p.firstScreenFloor)});
+        rows.push_back({"bytes per marquee step, mean of " + std::to_string(p.stepBytes.size()) +
+                            " / " + std::to_string(q.stepBytes.size()),
+                        t, meanText(p.stepBytes), meanText(q.stepBytes), meanText(p.stepFloor),
+                        ratioText(mean(p.stepBytes), mean(p.stepFloor))});
+        rows.push_back({"bytes per cycle (\"y\" to next prompt), mean of " +
+                            std::to_string(p.cycleBytes.size()) + " / " +
+                            std::to_string(q.cycleBytes.size()),
+                        t, meanText(p.cycleBytes), meanText(q.cycleBytes), meanText(p.cycleFloor),
+                        ratioText(mean(p.cycleBytes), mean(p.cycleFloor))});
+        rows.push_back({"bytes from \"n\" to the end", t, bytesOr(p.endingBytes),
+                        bytesOr(q.endingBytes), formatted("%.0f", p.endingFloor),
+                        ratioText(p.endingBytes, p.endingFloor)});
+        // The floor is a lower bound: a span the program sent in fewer bytes
+        // would show that it is not.
+        const auto below = [](const ByteFigures& f) {
+            int count = (f.firstScreenBytes >= 0 && f.firstScreenBytes < f.firstScreenFloor) +
+                        (f.endingBytes >= 0 && f.endingBytes < f.endingFloor);
+            for (std::size_t i = 0; i < f.stepBytes.size(); ++i) {
+                count += f.stepBytes[i] < f.stepFloor[i];
+            }
+            for (std::size_t i = 0; i < f.cycleBytes.size(); ++i) {
+                count += f.cycleBytes[i] < f.cycleFloor[i];
+            }
+            return std::to_string(count) + " of " +
+                   std::to_string(f.stepBytes.size() + f.cycleBytes.size() + 2);
+        };
+        rows.push_back(
+            {"spans sent in fewer bytes than their floor", t, below(p), below(q), "-", "-"});
+        rows.push_back({"\"y\" to cycle painted, median / p90 of " +
+                            std::to_string(p.paintMilliseconds.size()),
+                        t, latencyText(p.paintMilliseconds), latencyText(q.paintMilliseconds), "-",
+                        "-"});
+        rows.push_back(
+            {"start to first full screen, median of " + std::to_string(c.program.startUps.size()),
+             t, formatted("%.1f ms", median(c.program.startUps)),
+             formatted("%.1f ms", median(c.peer.startUps)), "-", "-"});
+        const auto perStep = [](const SyscallFigures& s) {
+            if (s.calls < 0) {
+                return std::string("n/a (no strace)");
+            }
+            return formatted("%.1f", static_cast<double>(s.calls) / std::max(1, s.steps)) + " (" +
+                   std::to_string(s.calls) + " / " + std::to_string(s.steps) + ")";
+        };
+        rows.push_back({formatted("system calls per idle marquee step (%.0f s)", syscallSeconds), t,
+                        perStep(c.program.syscalls), perStep(c.peer.syscalls), "-", "-"});
+        rows.push_back({"peak resident memory (VmHWM before the end)", t,
+                        std::to_string(p.peakResidentKiB) + " KiB",
+                        std::to_string(q.peakResidentKiB) + " KiB", "-", "-"});
+        for (const int rate : lineRates) {
+            const auto& a = c.program.lines.at(rate);
+            const auto& b = c.peer.lines.at(rate);
+            const std::string line = std::to_string(rate) + " B/s: ";
+            rows.push_back({line + "marquee steps shown per second", t,
+                            formatted("%.2f", a.stepsPerSecond),
+                            formatted("%.2f", b.stepsPerSecond), "-", "-"});
+            rows.push_back({line + formatted("backlog after %.0f s", slowLineSeconds), t,
+                            std::to_string(a.backlogBytes) + " B",
+                            std::to_string(b.backlogBytes) + " B", "-", "-"});
+            rows.push_back(
+                {line + "\"y\" to its screen shown", t, slowYesText(a), slowYesText(b), "-", "-"});
+        }
+    }
+    return rows;
+}
+
+std::vector<TableRow> targetRows(const Comparison& xterm) {
+    std::vector<TableRow> rows;
+    const ByteFigures& b = xterm.program.bytes;
+    const auto byteRow = [&](const std::string& figure, const std::vector<double>& measured,
+                             const std::vector<double>& floor) {
+        if (measured.empty()) {
+            rows.push_back({figure, "no span seen alone", "-", "n/a"});
+            return;
+        }
+        const double ratio = mean(measured) / mean(floor);
+        rows.push_back(
+            {figure, formatted("%.0f", mean(measured)) + formatted(" (%.2f x floor)", ratio),
+             formatted("floor %.0f; <= 1.25 x", mean(floor)), verdictOf(ratio <= byteRatioTarget)});
+    };
+    byteRow(
+        "bytes per cycle (\"y\" to next prompt), mean of " + std::to_string(b.cycleBytes.size()),
+        b.cycleBytes, b.cycleFloor);
+    byteRow("bytes per marquee step, mean of " + std::to_string(b.stepBytes.size()), b.stepBytes,
+            b.stepFloor);
+    rows.push_back(
+        {"\"y\" to cycle painted, median / p90 of " + std::to_string(b.paintMilliseconds.size()),
+         latencyText(b.paintMilliseconds), "median < 5 ms",
+         verdictOf(median(b.paintMilliseconds) < paintTargetMs)});
+    return rows;
+}
+
+void endingRows(std::vector<TableRow>& rows, const BenchSetup& setup) {
     const EndingFigures no = measureEndings(setup, "n", noRuns);
     const EndingFigures escape = measureEndings(setup, "\x1b", escapeRuns);
     rows.push_back({"\"n\" to process gone, median / p90 of " + std::to_string(noRuns),
@@ -89,29 +229,22 @@ void endingRows(Rows& table, const BenchSetup& setup) {
     rows.push_back({"lone Escape to process gone, median / p90 of " + std::to_string(escapeRuns),
                     latencyText(escape.keyToGoneMilliseconds), "median < 60 ms",
                     verdictOf(median(escape.keyToGoneMilliseconds) < escapeTargetMs)});
-
     std::vector<double> startUps = no.startToPromptMilliseconds;
     startUps.insert(startUps.end(), escape.startToPromptMilliseconds.begin(),
                     escape.startToPromptMilliseconds.end());
-    table.startUp.push_back(
-        {"start to first prompt, median / p90 of " + std::to_string(startUps.size()),
-         latencyText(startUps), "-", "-"});
-    table.startUp.push_back(
-        {"peak resident memory (ru_maxrss), largest of " + std::to_string(startUps.size()),
-         std::to_string(escape.largestPeakResidentKiB) + " KiB", "-", "-"});
+    rows.push_back({"start to first prompt, median / p90 of " + std::to_string(startUps.size()),
+                    latencyText(startUps), "-", "-"});
 }
 
-void idleRows(Rows& table, const BenchSetup& setup) {
+void idleRows(std::vector<TableRow>& rows, const BenchSetup& setup) {
     const IdleCpuFigures cpu = measureIdleCpu(setup, idleSeconds);
     const double share = cpu.cpuSeconds / cpu.waitedSeconds;
-    table.idleCpu.push_back(
-        {formatted("CPU while waiting at the prompt (%.0f s)", cpu.waitedSeconds),
-         formatted("%.1f ms per minute", share * 60e3) +
-             formatted(" = %.3f %% of a core", share * 100.0) +
-             (cpu.nanosecondClock ? "" : " (10 ms ticks)"),
-         "< 0.5 %", verdictOf(share * 100.0 < idleCpuTargetPercent)});
+    rows.push_back({formatted("CPU while waiting at the prompt (%.0f s)", cpu.waitedSeconds),
+                    formatted("%.1f ms per minute", share * 60e3) +
+                        formatted(" = %.3f %% of a core", share * 100.0) +
+                        (cpu.nanosecondClock ? "" : " (10 ms ticks)"),
+                    "< 0.5 %", verdictOf(share * 100.0 < idleCpuTargetPercent)});
 
-    auto& rows = table.heap;
     const HeapFigures heap = measureWaitAllocations(setup, heapSeconds);
     const std::string figure =
         formatted("heap allocations while waiting (%.0f s", heap.waitedSeconds) + ", " +
@@ -125,19 +258,6 @@ void idleRows(Rows& table, const BenchSetup& setup) {
          "0", verdictOf(heap.allocations == 0)});
 }
 
-// Runs one group of measurements. A group that fails says why in a row of
-// its own and on the error stream, and the others still run.
-void runGroup(const char* name, std::vector<ReportRow>& failures,
-              const std::function<void()>& group) {
-    std::cerr << "measuring " << name << "...\n";
-    try {
-        group();
-    } catch (const std::exception& error) {
-        std::cerr << "  " << name << " failed: " << error.what() << "\n";
-        failures.push_back({name, "failed (see the error output)", "-", "n/a"});
-    }
-}
-
 std::string today() {
     const std::time_t now = std::time(nullptr);
     char text[32];
@@ -149,25 +269,56 @@ std::string today() {
 
 int run(const BenchSetup& setup) {
     const auto started = SteadyClock::now();
-    const TerminalCosts costs("xterm-256color");
-    Rows table;
-    std::vector<ReportRow> failures;
-    // The endings first: the peak memory they report is that of every child
-    // reaped so far.
-    runGroup("endings, start-up and memory", failures, [&] { endingRows(table, setup); });
-    runGroup("bytes and the answer \"y\"", failures,
-             [&] { cycleRows(table.cycles, setup, costs); });
-    runGroup("the wait at the prompt", failures, [&] { idleRows(table, setup); });
-    std::vector<ReportRow> rows;
-    for (const auto* group :
-         {&table.cycles, &table.endings, &table.idleCpu, &table.startUp, &table.heap, &failures}) {
-        rows.insert(rows.end(), group->begin(), group->end());
+    std::vector<TableRow> failures;
+    std::vector<TableRow> own;
+    runGroup("endings and start-up", failures, [&] { endingRows(own, setup); });
+
+    std::vector<Comparison> comparisons;
+    const bool frozen = e2e::clockCanBeFrozen();
+    for (const std::string& type : terminalTypes) {
+        comparisons.push_back({type, {}, {}});
+        if (!frozen) {
+            continue;
+        }
+        Comparison& comparison = comparisons.back();
+        runGroup("lotto639 and its peer on " + type, failures, [&] {
+            const TerminalCaps caps(type);
+            measureSubject(comparison.program, setup.program, caps);
+            measureSubject(comparison.peer, setup.peer, caps);
+        });
+    }
+    runGroup("the wait at the prompt", failures, [&] { idleRows(own, setup); });
+    if (frozen) {
+        runGroup("slow lines (every run at once)", failures,
+                 [&] { measureSlowLines(comparisons, setup); });
     }
 
+    std::vector<TableRow> targets;
+    if (frozen && comparisons.front().program.measured) {
+        targets = targetRows(comparisons.front());
+    }
+    targets.insert(targets.end(), own.begin(), own.end());
+    targets.insert(targets.end(), failures.begin(), failures.end());
+
     std::cerr << std::flush;
-    std::cout << "lotto639 on an 80x25 xterm-256color pty, " << today() << ", "
+    std::cout << "lotto639 and lotto639_ncurses_peer on an 80x25 pty, " << today() << ", "
               << std::thread::hardware_concurrency() << " CPUs\n\n";
-    printTable(std::cout, rows);
+    if (!frozen) {
+        std::cout << "libfaketime not found: no figures beside the peer and the floor\n";
+    } else {
+        std::vector<Comparison> complete;
+        for (const Comparison& c : comparisons) {
+            if (c.program.measured && c.peer.measured && !c.program.lines.empty()) {
+                complete.push_back(c);
+            }
+        }
+        printTable(std::cout,
+                   {"figure", "TERM", "lotto639", "ncurses peer", "floor", "lotto639 / floor"},
+                   comparisonRows(complete));
+    }
+    std::cout << "\n";
+    printTable(std::cout, {"figure (xterm-256color)", "measured", "floor/target", "verdict"},
+               targets);
     std::cout << "\n"
               << formatted("benchmark time %.0f s\n",
                            millisecondsBetween(started, SteadyClock::now()) / 1000.0);
@@ -181,11 +332,13 @@ int main(int argc, char** argv) {
         std::cerr << "usage: lotto639_bench [path of lotto639]\n";
         return 2;
     }
-    const bench::BenchSetup setup{argc == 2 ? argv[1] : e2e::builtProgram(),
+    const bench::BenchSetup setup{argc == 2 ? argv[1] : e2e::builtProgram(), LOTTO639_PEER,
                                   LOTTO639_ALLOC_COUNTER};
-    if (::access(setup.program.c_str(), X_OK) != 0) {
-        std::cerr << "lotto639_bench: cannot run " << setup.program << "\n";
-        return 2;
+    for (const std::string& path : {setup.program, setup.peer}) {
+        if (::access(path.c_str(), X_OK) != 0) {
+            std::cerr << "lotto639_bench: cannot run " << path << "\n";
+            return 2;
+        }
     }
     try {
         return bench::run(setup);

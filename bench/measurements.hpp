@@ -3,36 +3,64 @@
 #include <string>
 #include <vector>
 
-#include "terminal_costs.hpp"
+#include "terminal_caps.hpp"
 
 namespace bench {
 
-// What the benchmark needs to run the program.
+// What the benchmark needs to run the program and its peer.
 struct BenchSetup {
     std::string program;       // path of lotto639
+    std::string peer;          // path of lotto639_ncurses_peer
     std::string allocCounter;  // the heap-call counter to preload
 };
 
-// Bytes and "y" latency, from a run under a frozen clock compared with the
-// same run made in-process.
-struct CycleFigures {
+// Bytes, the "y" latency and memory of one program on one terminal type,
+// from a run under a frozen clock, beside the floor of the same spans
+// worked out from the same run made in-process.
+struct ByteFigures {
+    double firstScreenBytes = -1.0;  // -1: not seen alone
+    double firstScreenFloor = 0.0;
     std::vector<double> stepBytes;  // one sample per marquee step seen alone
-    std::vector<double> stepLeast;
+    std::vector<double> stepFloor;
     std::vector<double> cycleBytes;  // one per "y" whose span was seen alone
-    std::vector<double> cycleLeast;
+    std::vector<double> cycleFloor;
     std::vector<double> paintMilliseconds;  // "y" to the cycle painted
+    double endingBytes = -1.0;              // "n" to the end
+    double endingFloor = 0.0;
+    long peakResidentKiB = -1;  // VmHWM just before the "n"
 };
-CycleFigures measureCycles(const BenchSetup& setup, const TerminalCosts& costs, int steps,
-                           int answers);
+ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, int steps,
+                         int answers);
+
+// From the start (fork and exec) to the first cycle fully on the screen, in
+// fresh runs under a frozen clock.
+std::vector<double> measureStartUps(const std::string& program, const std::string& terminalType,
+                                    int runs);
+
+// System calls while the program only turns its prompt, counted by strace
+// attached for a few seconds; calls < 0 when strace cannot be run.
+struct SyscallFigures {
+    long calls = -1;
+    int steps = 0;
+};
+SyscallFigures measureIdleSyscalls(const std::string& program, const std::string& terminalType,
+                                   double seconds);
+
+// The program on a line that takes its output at a fixed rate.
+struct SlowLineFigures {
+    int bytesPerSecond = 0;
+    double stepsPerSecond = 0.0;
+    long backlogBytes = 0;        // written but not yet taken, after the window
+    double yesMilliseconds = -1;  // "y" to its cycle shown; -1: not within the limit
+};
+SlowLineFigures measureSlowLine(const std::string& program, const std::string& terminalType,
+                                int bytesPerSecond, double seconds);
 
 // Runs that each start the program, wait for the first prompt and end it
 // with one key.
 struct EndingFigures {
     std::vector<double> startToPromptMilliseconds;
     std::vector<double> keyToGoneMilliseconds;
-    // ru_maxrss of the largest child reaped so far: measured before any other
-    // run, the largest of these runs.
-    long largestPeakResidentKiB = 0;
 };
 EndingFigures measureEndings(const BenchSetup& setup, const std::string& key, int runs);
 

@@ -1,35 +1,32 @@
 #include "model_run.hpp"
 
-#include <stdexcept>
-#include <utility>
-
 #include "console/random_source.hpp"
 #include "console/text_screen.hpp"
 #include "fakes.hpp"
+#include "floor_pricer.hpp"
 #include "picker/lottery_program.hpp"
 
 namespace bench {
 
 namespace {
 
-// Hands out the scripted answers, the input ending after the last, and notes
-// how many operations came before each poll.
-class MarkingKeyboard : public testing_support::ScriptedKeyboard {
+// Hands out the scripted answers and keeps the screen at every wait.
+class WatchingKeyboard : public testing_support::ScriptedKeyboard {
 public:
-    MarkingKeyboard(const std::vector<console::KeyText>& polls, const LeastBytesObserver& observer,
-                    std::vector<std::size_t>& marks)
+    WatchingKeyboard(const std::vector<console::KeyText>& polls, const console::TextScreen& screen,
+                     std::vector<FloorScreen>& waits)
         : ScriptedKeyboard({polls.begin(), polls.end()}, /*endsInput=*/true),
-          observer_(observer),
-          marks_(marks) {}
+          screen_(screen),
+          waits_(waits) {}
 
-    console::KeyText pollKey() override {
-        marks_.push_back(observer_.operations().size());
-        return ScriptedKeyboard::pollKey();
+    void awaitInput(std::chrono::milliseconds limit) override {
+        waits_.push_back(floorScreenOf(screen_));
+        ScriptedKeyboard::awaitInput(limit);
     }
 
 private:
-    const LeastBytesObserver& observer_;
-    std::vector<std::size_t>& marks_;
+    const console::TextScreen& screen_;
+    std::vector<FloorScreen>& waits_;
 };
 
 // The prompt is 64 characters: its rotation repeats every 64 ticks.
@@ -37,32 +34,33 @@ constexpr int promptLength = 64;
 
 }  // namespace
 
-ModelRun::ModelRun(const TerminalCosts& costs, const console::ClockReading& frozen,
+ModelRun::ModelRun(const console::ClockReading& frozen,
                    const std::vector<console::KeyText>& polls) {
     console::TextScreen screen;
-    LeastBytesObserver observer(costs);
-    screen.setObserver(&observer);
     const testing_support::FixedClock clock(frozen);
     console::RandomSource random;
-    MarkingKeyboard keyboard(polls, observer, pollMarks_);
+    WatchingKeyboard keyboard(polls, screen, waits_);
     picker::LotteryProgram program(screen, keyboard, clock, random);
     try {
         program.run();
+        end_ = endScreenOf(screen);
+        ended_ = true;
     } catch (const console::InputExhausted&) {
         // The script is over.
     }
-    operations_ = observer.operations();
 }
 
-PaintCost ModelRun::between(std::size_t first, std::size_t last) const {
-    if (first > last || last >= pollMarks_.size()) {
-        throw std::out_of_range("no such polls in the model run");
+std::vector<long> ModelRun::floors(const TerminalCaps& caps) const {
+    FloorPricer pricer(caps);
+    std::vector<long> spans;
+    spans.reserve(waits_.size() + 1);
+    for (const FloorScreen& screen : waits_) {
+        spans.push_back(pricer.price(screen));
     }
-    PaintCost cost;
-    for (std::size_t op = pollMarks_[first]; op < pollMarks_[last]; ++op) {
-        cost += operations_[op];
+    if (ended_) {
+        spans.push_back(pricer.price(end_));
     }
-    return cost;
+    return spans;
 }
 
 std::vector<console::KeyText> pollsAnsweringYesAfter(int cycle, int ticksBefore,

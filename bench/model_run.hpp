@@ -5,33 +5,39 @@
 
 #include "console/clock.hpp"
 #include "console/keyboard.hpp"
-#include "least_bytes.hpp"
-#include "terminal_costs.hpp"
+#include "floor_screen.hpp"
+#include "terminal_caps.hpp"
 
 namespace bench {
 
 // The program's own cycle run in-process, from its start, with the clock
-// standing still and the answer of every key poll given in advance; the
-// least bytes of every screen operation are kept, so that any stretch of
-// the run between two polls can be priced.
+// standing still and the answer of every key poll given in advance. The
+// screen is kept as it stands at every wait (the program waits before each
+// poll), which is what the terminal must show then, and at the end.
 class ModelRun {
 public:
-    // polls: what each poll returns in turn ("" for no key); the run ends at
-    // the poll after the last one.
-    ModelRun(const TerminalCosts& costs, const console::ClockReading& frozen,
-             const std::vector<console::KeyText>& polls);
+    // polls: what each poll returns in turn ("" for no key). After the last
+    // one the input ends, unless the run has ended first (a last answer
+    // other than "y").
+    ModelRun(const console::ClockReading& frozen, const std::vector<console::KeyText>& polls);
 
-    // The least bytes of the operations from poll `first` (just after it
-    // returned) to poll `last` (0-based poll numbers; the poll after the
-    // script is number polls.size()).
-    PaintCost between(std::size_t first, std::size_t last) const;
+    // The screen at wait number `wait` (wait k comes just before poll k).
+    const FloorScreen& atWait(std::size_t wait) const { return waits_.at(wait); }
+    std::size_t waits() const { return waits_.size(); }
+    // The screen the run ended on, as the terminal shows it then; only when
+    // the run ended by an answer.
+    const FloorScreen& atEnd() const { return end_; }
+    bool ended() const { return ended_; }
 
-    std::size_t pollsMade() const { return pollMarks_.size(); }
+    // The floor of every span on this terminal, in order: element k is the
+    // span that ends at wait k (element 0, the first screen), and one more
+    // for the end when the run ended.
+    std::vector<long> floors(const TerminalCaps& caps) const;
 
 private:
-    std::vector<PaintCost> operations_;
-    // Operations made before each poll.
-    std::vector<std::size_t> pollMarks_;
+    std::vector<FloorScreen> waits_;
+    FloorScreen end_{};
+    bool ended_ = false;
 };
 
 // Polls for a run that answers "y" once in each of cycles 1..cycle-1, then

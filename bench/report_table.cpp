@@ -6,42 +6,32 @@
 
 namespace bench {
 
-namespace {
-
-const std::array<std::string, 4> headings{"figure", "measured", "least/target", "verdict"};
-
-std::array<const std::string*, 4> fieldsOf(const ReportRow& row) {
-    return {&row.figure, &row.measured, &row.target, &row.verdict};
-}
-
-}  // namespace
-
-void printTable(std::ostream& out, const std::vector<ReportRow>& rows) {
-    std::array<std::size_t, 4> widths{};
+void printTable(std::ostream& out, const TableRow& headings, const std::vector<TableRow>& rows) {
+    std::vector<std::size_t> widths(headings.size());
     for (std::size_t i = 0; i < widths.size(); ++i) {
         widths[i] = headings[i].size();
     }
-    for (const ReportRow& row : rows) {
-        const auto fields = fieldsOf(row);
-        for (std::size_t i = 0; i < widths.size(); ++i) {
-            widths[i] = std::max(widths[i], fields[i]->size());
+    for (const TableRow& row : rows) {
+        for (std::size_t i = 0; i < widths.size() && i < row.size(); ++i) {
+            widths[i] = std::max(widths[i], row[i].size());
         }
     }
-    const auto line = [&](const std::array<const std::string*, 4>& fields) {
+    const auto line = [&](const TableRow& fields) {
         out << "|";
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            out << " " << *fields[i] << std::string(widths[i] - fields[i]->size(), ' ') << " |";
+        for (std::size_t i = 0; i < widths.size(); ++i) {
+            const std::string field = i < fields.size() ? fields[i] : std::string{};
+            out << " " << field << std::string(widths[i] - field.size(), ' ') << " |";
         }
         out << "\n";
     };
-    line({&headings[0], &headings[1], &headings[2], &headings[3]});
+    line(headings);
     out << "|";
     for (const std::size_t width : widths) {
         out << std::string(width + 2, '-') << "|";
     }
     out << "\n";
-    for (const ReportRow& row : rows) {
-        line(fieldsOf(row));
+    for (const TableRow& row : rows) {
+        line(row);
     }
 }
 

@@ -6,15 +6,11 @@
 
 namespace bench {
 
-struct ReportRow {
-    std::string figure;
-    std::string measured;
-    std::string target;   // the least that could do, and/or the target; "-" for none
-    std::string verdict;  // "ok", "MISS", "-" (no target) or "n/a" (not measured)
-};
+// One line of a table: a cell per column.
+using TableRow = std::vector<std::string>;
 
-// One row per figure, columns padded to line up.
-void printTable(std::ostream& out, const std::vector<ReportRow>& rows);
+// A heading line, then one line per row, columns padded to line up.
+void printTable(std::ostream& out, const TableRow& headings, const std::vector<TableRow>& rows);
 
 std::string verdictOf(bool met);
 // printf-style formatting of one value.
