@@ -230,9 +230,12 @@ void stopForJobControl() {
         ::raise(SIGTSTP);
         setAction(SIGTSTP, onSignal);
     }
-    // Running again; the continue signal's handler runs here.
+    // Running again; the continue signal's handler runs here. The caller
+    // resumes at once: the handler's flag and its byte in the pipe are
+    // taken now, or every later wait would end at once.
     sigprocmask(SIG_SETMASK, &before, nullptr);
     resumePending = 0;
+    drainWakePipe();
 }
 
 }  // namespace console::signals

@@ -2,6 +2,10 @@
 // as it was at the end: when the input ends, with the last painted screen
 // left standing; when the answer ends the run, as on the terminal alone.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
 
 #include "check_assertions.hpp"
 #include "lifecycle_options.hpp"
@@ -64,6 +68,64 @@ TEST(RedirectedEnd, OutputFileStaysEmptyAndTheTerminalIsGivenBack) {
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+}
+
+struct SignalKey {
+    const char* name;
+    const char* bytes;
+    int signal;
+};
+
+void PrintTo(const SignalKey& key, std::ostream* out) {
+    *out << key.name;
+}
+
+class SignalKeyWithPipedInput : public ::testing::TestWithParam<SignalKey> {};
+
+// With the keys coming from a pipe, the terminal's signal keys work as for
+// any program reading a pipe: Ctrl+C interrupts and Ctrl+\ quits, through
+// the same hand-back as the signals sent from outside.
+TEST_P(SignalKeyWithPipedInput, EndsByTheSignal) {
+    auto options = onUserTerminal();
+    options.stdinPipe = true;
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(9, 1))));
+    EXPECT_NE(session.currentState().modes.c_lflag & ISIG, 0U);
+    session.send(GetParam().bytes);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::killedBy(GetParam().signal));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(RedirectedEnd, SignalKeyWithPipedInput,
+                         ::testing::Values(SignalKey{"CtrlC", "\x03", SIGINT},
+                                           SignalKey{"CtrlBackslash", "\x1c", SIGQUIT}),
+                         [](const ::testing::TestParamInfo<SignalKey>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// Ctrl+Z at the terminal stops a run whose keys come from a pipe, with the
+// terminal given back while stopped; continued, it goes on with the pipe.
+TEST(RedirectedEnd, CtrlZStopsARunWithPipedInput) {
+    auto options = onUserTerminal();
+    options.stdinPipe = true;
+    options.jobControl = true;
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(9, 1))));
+    session.send("\x1a");
+    ASSERT_TRUE(session.waitForStop()) << "the program did not stop";
+    EXPECT_TRUE(sameTerminalState(session.initialState(), session.currentState()));
+    session.sendSignal(SIGCONT);
+    session.writeStdin("y");
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(10, 2))));
+    session.closeStdin();
+    EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+    ASSERT_TRUE(session.processorTime().has_value());
+    EXPECT_LT(*session.processorTime(), std::chrono::milliseconds(200))
+        << "processor time of the whole run: the wait after the continue spun";
 }
 
 }  // namespace
