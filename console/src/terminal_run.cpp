@@ -215,7 +215,13 @@ int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
         return exitFailure;
     } catch (...) {
         reserve.release();
-        return failWith(*session, std::current_exception(), LOTTO_FAULT_ADDRESS());
+        const int status = failWith(*session, std::current_exception(), LOTTO_FAULT_ADDRESS());
+        // The terminal has been handed back and the process ends now. What
+        // the session holds is left for the process's end to take: the
+        // terminal library's tables may be half made after memory ran out,
+        // and taking them apart could crash.
+        static_cast<void>(session.release());  // NOLINT(bugprone-unused-return-value)
+        return status;
     }
     session->handBack();
     return exitNormal;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -181,7 +182,12 @@ std::string Terminfo::expandPattern(const std::string& pattern, int first, int s
         return {};
     }
     const char* result = tiparm(pattern.c_str(), first, second);
-    return result == nullptr ? std::string{} : std::string{result};
+    if (result == nullptr) {
+        // The pattern is well formed: the library ran out of memory. Said
+        // so, rather than sending nothing where a cursor motion belongs.
+        throw std::bad_alloc();
+    }
+    return std::string{result};
 }
 
 std::string Terminfo::output(const std::string& capability, int affectedLines) const {

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(StartupFailure, UnusableTerminalType,
 struct LimitedStart {
     enum class Kind {
         loaderFailed,   // exit 127: the dynamic loader could not map the libraries
-        aborted,        // SIGABRT: a library's initialisation before the program ran
+        aborted,        // SIGABRT
         segmentFault,   // SIGSEGV
         startupReport,  // the short report on standard output, exit 1
         runTimeReport,  // a failure report with location on standard output, exit 1
@@ -207,7 +207,8 @@ std::string describe(const std::vector<LimitedStart>& starts) {
 // Under a tight address-space limit the start fails in one of a few ways,
 // from the lowest limit up: the loader cannot map the libraries; then the
 // program reports "Out of memory" in its short form and ends with status 1
-// before it has touched the terminal; then it runs. It never crashes.
+// before it has touched the terminal; then it runs. It never crashes and
+// never aborts.
 TEST(StartupFailure, OutOfMemoryIsReportedOnStandardOutput) {
 #ifdef LOTTO_SANITIZED
     GTEST_SKIP() << "the sanitizers cannot run under an address-space limit";
@@ -238,11 +239,10 @@ TEST(StartupFailure, OutOfMemoryIsReportedOnStandardOutput) {
     const auto firstPastExec = std::find_if(starts.begin(), starts.end(), [](const auto& start) {
         return start.kind != Kind::segmentFault;
     });
+    // Never an abort: whatever runs out, the program says so.
     for (auto it = starts.begin(); it != starts.end(); ++it) {
-        const bool belowFirstReport = it < firstReport;
         const bool acceptable = it->kind == Kind::loaderFailed || it->kind == Kind::startupReport ||
                                 it->kind == Kind::runTimeReport || it->kind == Kind::started ||
-                                (it->kind == Kind::aborted && belowFirstReport) ||
                                 (it->kind == Kind::segmentFault && it < firstPastExec);
         EXPECT_TRUE(acceptable) << "at " << it->limit / 1024 << " KiB: " << nameOf(it->kind)
                                 << describe({*it});
