@@ -9,6 +9,7 @@
 #include "check_assertions.hpp"
 #include "lifecycle_options.hpp"
 #include "screen_checks.hpp"
+#include "temporary_file.hpp"
 
 namespace e2e {
 namespace {
@@ -96,6 +97,31 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryRunsOut,
                          [](const ::testing::TestParamInfo<MemoryFailure>& param) {
                              return std::string(param.param.name);
                          });
+
+// A report that cannot be written where standard output goes is mentioned
+// on standard error.
+TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    TemporaryFile error("stderr");
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR).set("LOTTO_FAIL_ALLOCATIONS", "1");
+    options.stdoutFile = "/dev/full";
+    options.stderrFile = error.path();
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_EQ(error.contents(),
+              "lotto639: cannot write the failure report to standard output: No space left on "
+              "device\n");
+#endif
+}
 
 }  // namespace
 }  // namespace e2e

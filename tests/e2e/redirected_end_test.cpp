@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "check_assertions.hpp"
@@ -127,6 +128,55 @@ TEST(RedirectedEnd, CtrlZStopsARunWithPipedInput) {
     EXPECT_LT(*session.processorTime(), std::chrono::milliseconds(200))
         << "processor time of the whole run: the wait after the continue spun";
 }
+
+struct UnreadableInput {
+    const char* name;
+    // Puts the unreadable input in place, given a file the test owns.
+    std::function<void(SpawnOptions&, const std::string& file)> redirect;
+    const char* reason;
+};
+
+void PrintTo(const UnreadableInput& input, std::ostream* out) {
+    *out << input.name;
+}
+
+class InputUnreadable : public ::testing::TestWithParam<UnreadableInput> {};
+
+// Standard input that cannot be read ends the run with one line on
+// standard error that says why, status 1, and the terminal given back.
+TEST_P(InputUnreadable, SaysWhyOnOneLine) {
+    TemporaryFile error("stderr");
+    TemporaryFile file("stdin");
+    auto options = onUserTerminal();
+    GetParam().redirect(options, file.path());
+    options.stderrFile = error.path();
+    PtySession session(options);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_EQ(error.contents(),
+              std::string("lotto639: cannot read standard input: ") + GetParam().reason + "\n");
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RedirectedEnd, InputUnreadable,
+    ::testing::Values(
+        UnreadableInput{"Directory",
+                        [](SpawnOptions& options, const std::string&) { options.stdinFile = "/"; },
+                        "Is a directory"},
+        UnreadableInput{
+            "OpenForWritingOnly",
+            [](SpawnOptions& options, const std::string& file) {
+                // The shell opens it on descriptor 0 and becomes
+                // the program.
+                options.argv = {"/bin/sh", "-c", "exec \"$0\" 0>>\"$1\"", options.argv.at(0), file};
+            },
+            "Bad file descriptor"}),
+    [](const ::testing::TestParamInfo<UnreadableInput>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace e2e

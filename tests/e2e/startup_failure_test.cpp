@@ -19,11 +19,19 @@
 namespace e2e {
 namespace {
 
-// One line of text, ending with a line feed, that speaks of the terminal.
-::testing::AssertionResult oneLineAboutTheTerminal(const std::string& text) {
+// One line of text, ending with a line feed, that speaks of the terminal:
+// "lotto639: <what failed>: <reason>", the reason as given.
+::testing::AssertionResult oneLineAboutTheTerminal(const std::string& text,
+                                                   const std::string& reason) {
     const auto lineEnd = text.find('\n');
     if (text.empty() || lineEnd != text.size() - 1 || lineEnd == 0) {
         return ::testing::AssertionFailure() << "not one line: \"" << visible(text) << "\"";
+    }
+    const std::string ending = ": " + reason + "\n";
+    if (!text.starts_with("lotto639: ") || !text.ends_with(ending) ||
+        text.size() <= std::string("lotto639: ").size() + ending.size()) {
+        return ::testing::AssertionFailure()
+               << "not \"lotto639: <what failed>: " << reason << "\": \"" << visible(text) << "\"";
     }
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -41,12 +49,13 @@ TEST(StartupFailure, NoControllingTerminal) {
     ASSERT_TRUE(result.has_value()) << "still running without a terminal";
     EXPECT_EQ(result->status, ExitStatus::exitedWith(1));
     EXPECT_EQ(result->standardOutput, "");
-    EXPECT_TRUE(oneLineAboutTheTerminal(result->standardError));
+    EXPECT_TRUE(oneLineAboutTheTerminal(result->standardError, "No such device or address"));
 }
 
 struct TerminalType {
     const char* name;
     std::optional<std::string> term;  // nothing: TERM not set
+    const char* reason;
 };
 
 void PrintTo(const TerminalType& type, std::ostream* out) {
@@ -70,18 +79,21 @@ TEST_P(UnusableTerminalType, SaysSoAndLeavesTheTerminalAlone) {
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
-    EXPECT_TRUE(oneLineAboutTheTerminal(error.contents()));
+    EXPECT_TRUE(oneLineAboutTheTerminal(error.contents(), GetParam().reason));
     EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
     EXPECT_TRUE(terminalGivenBack(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(StartupFailure, UnusableTerminalType,
-                         ::testing::Values(TerminalType{"Dumb", "dumb"},
-                                           TerminalType{"Unknown", "lotto639-no-such-terminal"},
-                                           TerminalType{"Unset", std::nullopt}),
-                         [](const ::testing::TestParamInfo<TerminalType>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    StartupFailure, UnusableTerminalType,
+    ::testing::Values(TerminalType{"Dumb", "dumb", "it has no cursor addressing"},
+                      TerminalType{"Unknown", "lotto639-no-such-terminal",
+                                   "the terminal type 'lotto639-no-such-terminal' is not "
+                                   "in the terminfo database"},
+                      TerminalType{"Unset", std::nullopt, "TERM is not set"}),
+    [](const ::testing::TestParamInfo<TerminalType>& param) {
+        return std::string(param.param.name);
+    });
 
 #ifndef LOTTO_SANITIZED
 
