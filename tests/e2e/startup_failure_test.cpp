@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -94,6 +98,53 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TerminalType>& param) {
         return std::string(param.param.name);
     });
+
+struct CraftedEntry {
+    const char* name;
+    const char* cursorAddress;  // cup, in terminfo source form
+};
+
+void PrintTo(const CraftedEntry& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class CraftedTerminalType : public ::testing::TestWithParam<CraftedEntry> {};
+
+// An entry whose cursor addressing asks for a string parameter, or for a
+// string's length, would have the terminfo library read memory at a
+// number's address: it is refused before the library expands it.
+TEST_P(CraftedTerminalType, IsRefusedWithOneLine) {
+    const auto database = std::filesystem::temp_directory_path() /
+                          ("lotto639_e2e_" + std::to_string(getpid()) + "_" + GetParam().name);
+    std::filesystem::create_directories(database);
+    const TemporaryFile source("terminfo",
+                               std::string("lotto639-crafted|crafted cursor addressing,\n\tcup=") +
+                                   GetParam().cursorAddress + ", clear=\\E[H\\E[2J,\n");
+    const std::string compile =
+        "tic -o '" + database.string() + "' '" + source.path() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+
+    TemporaryFile error("stderr");
+    auto options = onUserTerminal();
+    options.set("TERMINFO", database.string()).set("TERM", "lotto639-crafted");
+    options.stderrFile = error.path();
+    PtySession session(options);
+    const auto status = session.waitForExit();
+    std::filesystem::remove_all(database);
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(oneLineAboutTheTerminal(error.contents(),
+                                        "its cursor addressing takes a string parameter"));
+    EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
+    EXPECT_TRUE(terminalGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupFailure, CraftedTerminalType,
+                         ::testing::Values(CraftedEntry{"StringParameter", "\\E[%p1%s;%p2%dH"},
+                                           CraftedEntry{"StringLength", "\\E[%p1%l%d;%p2%dH"}),
+                         [](const ::testing::TestParamInfo<CraftedEntry>& param) {
+                             return std::string(param.param.name);
+                         });
 
 #ifndef LOTTO_SANITIZED
 
