@@ -1,5 +1,5 @@
-// Memory that runs out during a run, at a prompt or in the middle of a
-// cycle, for a few allocations or for good: the run ends with the failure
+// Memory that runs out during a run, from the answer at a prompt or in the
+// middle of the cycle it starts, for a few allocations or for good: the run ends with the failure
 // report and status 1, the terminal handed back, never by an abort.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -17,10 +17,9 @@ namespace {
 struct MemoryFailure {
     const char* name;
     const char* failing;  // LOTTO_FAIL_ALLOCATIONS
-    const char* after;    // LOTTO_FAIL_AFTER
-    // Armed at the prompt and left there, or armed and then answered "y"
-    // so that the failure strikes in the cycle.
-    bool answerAfterArming;
+    // LOTTO_FAIL_AFTER: how far into the cycle the failure strikes (a
+    // cycle makes some thirty allocations).
+    const char* after;
 };
 
 void PrintTo(const MemoryFailure& failure, std::ostream* out) {
@@ -51,28 +50,21 @@ TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
         .set("LOTTO_FAIL_AFTER", failure.after);
     PtySession session(options);
     ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    // Armed at the prompt, where nothing is allocated; the answer starts
+    // the cycle that runs out.
     session.sendSignal(SIGRTMIN + 1);
-    if (failure.answerAfterArming) {
-        session.send("y");
-    }
-    // Until the failure strikes, each cycle is answered with another.
-    for (int round = 0; round < 30; ++round) {
-        const auto seen = session.waitFor(
-            "the key prompt or the answer prompt", [](const TerminalScreen& screen) {
-                return showsText(screen, keyPrompt) || promptTurning()(screen).ok();
-            });
-        if (!seen.ok()) {
-            break;  // the program has ended
+    session.send("y");
+    // The report waits for a key when it can be shown; a report that could
+    // not be made ends the run at once.
+    const auto reported =
+        session.waitFor("the failure report's key prompt",
+                        [](const TerminalScreen& screen) { return showsText(screen, keyPrompt); });
+    if (reported.ok()) {
+        // Keys typed with the failure are thrown away; the prompt is
+        // answered as a user does, pressing again until it is seen.
+        for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+            session.send(" ");
         }
-        if (showsText(session.screen(), keyPrompt)) {
-            // Keys typed with the failure are thrown away; the prompt is
-            // answered as a user does, pressing again until it is seen.
-            for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
-                session.send(" ");
-            }
-            break;
-        }
-        session.send("y");
     }
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
@@ -86,14 +78,12 @@ TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryRunsOut,
-                         ::testing::Values(MemoryFailure{"OneAtThePrompt", "1", "0", false},
-                                           MemoryFailure{"AllAtThePrompt", "all", "0", false},
-                                           MemoryFailure{"OneAtTheCycleStart", "1", "0", true},
-                                           MemoryFailure{"AllAtTheCycleStart", "all", "0", true},
-                                           MemoryFailure{"OneInTheCycle", "1", "10", true},
-                                           MemoryFailure{"AllInTheCycle", "all", "10", true},
-                                           MemoryFailure{"SomeLaterInTheCycle", "5", "100", true},
-                                           MemoryFailure{"AllLaterInTheCycle", "all", "100", true}),
+                         ::testing::Values(MemoryFailure{"OneAtTheAnswer", "1", "0"},
+                                           MemoryFailure{"AllFromTheAnswer", "all", "0"},
+                                           MemoryFailure{"OneInTheCycle", "1", "10"},
+                                           MemoryFailure{"AllFromInTheCycle", "all", "10"},
+                                           MemoryFailure{"SomeLateInTheCycle", "5", "25"},
+                                           MemoryFailure{"AllFromLateInTheCycle", "all", "25"}),
                          [](const ::testing::TestParamInfo<MemoryFailure>& param) {
                              return std::string(param.param.name);
                          });
