@@ -204,5 +204,48 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+struct OutputProcessing {
+    const char* name;
+    tcflag_t flag;
+};
+
+void PrintTo(const OutputProcessing& processing, std::ostream* out) {
+    *out << processing.name;
+}
+
+class CharacterChangingOutput : public ::testing::TestWithParam<OutputProcessing> {};
+
+// Output processing that changes the characters sent (small letters as
+// capitals, carriage returns turned into line feeds or dropped) would change
+// the escape sequences too: it is off while the program runs and back at
+// the end.
+TEST_P(CharacterChangingOutput, IsOffWhileRunningAndBackAtTheEnd) {
+    auto options = onUserTerminal();
+    const tcflag_t flag = GetParam().flag;
+    options.adjustModes = [flag](termios& modes) {
+        userTerminalModes(modes);
+        modes.c_oflag |= OPOST | flag;
+    };
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+    EXPECT_EQ(session.currentState().modes.c_oflag & flag, 0U);
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBack, CharacterChangingOutput,
+                         ::testing::Values(OutputProcessing{"Olcuc", OLCUC},
+                                           OutputProcessing{"Ocrnl", OCRNL},
+                                           OutputProcessing{"Onlret", ONLRET},
+                                           OutputProcessing{"Onocr", ONOCR}),
+                         [](const ::testing::TestParamInfo<OutputProcessing>& param) {
+                             return std::string(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace e2e

@@ -113,5 +113,49 @@ TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {
 #endif
 }
 
+struct ReportKey {
+    const char* name;
+    const char* bytes;
+};
+
+void PrintTo(const ReportKey& key, std::ostream* out) {
+    *out << key.name;
+}
+
+class ReportKeyWait : public ::testing::TestWithParam<ReportKey> {};
+
+// "Hit any key" means any key: also one that yields no key text (Ctrl+Up
+// on xterm) and a lone Escape, once the keys typed with the failure have
+// been thrown away.
+TEST_P(ReportKeyWait, EndsWithAnyKeyPress) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR).set("LOTTO_FAIL_ALLOCATIONS", "1");
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [](const TerminalScreen& screen) {
+        return showsText(screen, keyPrompt);
+    })));
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(GetParam().bytes);
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "the key did not end the wait\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportKeyWait,
+                         ::testing::Values(ReportKey{"KeyWithoutText", "\x1b[1;5A"},
+                                           ReportKey{"Letter", "q"}, ReportKey{"Escape", "\x1b"}),
+                         [](const ::testing::TestParamInfo<ReportKey>& param) {
+                             return std::string(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace e2e

@@ -178,5 +178,30 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+// With the keys from a pipe the prompt turns with each byte only (and the
+// first byte answers it, so it is never seen): a resize (SIGWINCH) repaints
+// the screen with the prompt area as it stood.
+TEST(RedirectedEnd, ResizeDoesNotTurnThePromptOfPipedInput) {
+    auto options = onUserTerminal();
+    options.stdinPipe = true;
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(frameIn(9, 1))));
+    const std::string shown = promptShown(session.screen());
+    const auto& strings = terminalStrings();
+    for (int round = 0; round < 4; ++round) {
+        const std::size_t before = session.output().size();
+        session.resize(round % 2 == 0 ? 26 : 25, 80);
+        ASSERT_TRUE(succeeded(session.waitFor([&](const TerminalScreen& screen) -> CheckResult {
+            if (session.output().find(strings.clearScreen, before) == std::string::npos) {
+                return CheckResult::failure() << "no repaint after the resize";
+            }
+            return frameIn(9, 1)(screen);
+        })));
+    }
+    session.closeStdin();
+    EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
+    EXPECT_EQ(promptShown(session.screen()), shown) << "the prompt turned without a key";
+}
+
 }  // namespace
 }  // namespace e2e
