@@ -86,7 +86,6 @@ void TerminalSession::takeOver() {
     // Made now, while memory is there: a crash and a failure that ran out
     // of memory hand back with these.
     handBackBytes_ = renderer_->handBackSequence(screen_) + renderer_->profile().keypadLocal;
-    handBackBytes_.reserve(handBackBytes_.size() + 64);
     terminal_->prepareFaultHandBack(handBackBytes_);
     signals::setFaultAction(&Terminal::handBackAfterFault);
     signals::install();
