@@ -17,10 +17,23 @@ volatile std::sig_atomic_t terminateSignal = 0;
 volatile std::sig_atomic_t suspendPending = 0;
 volatile std::sig_atomic_t resumePending = 0;
 volatile std::sig_atomic_t resizePending = 0;
+// A continue signal came after the last stop signal: that stop is off.
+volatile std::sig_atomic_t continuedSinceStop = 0;
 int wakePipe[2] = {-1, -1};
 bool installed = false;
+void (*faultAction)() = nullptr;
 
-constexpr std::array terminating{SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// The signals whose default action ends the process and that come from
+// outside: the main loop hands the terminal back and dies by them.
+constexpr std::array terminating{SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,  SIGIO};
+// The ones that mean the program itself went wrong: there is no going back
+// to the main loop, so the handler hands the terminal back itself.
+constexpr std::array faults{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+constexpr std::array jobControl{SIGTSTP, SIGCONT, SIGWINCH};
+
+// A fault from running out of stack needs a stack of its own.
+alignas(16) std::array<char, std::size_t{64} * 1024> faultStack{};
 
 void wake() {
     const int saved = errno;
@@ -32,9 +45,11 @@ void wake() {
 extern "C" void onSignal(int signal) {
     switch (signal) {
     case SIGTSTP:
+        continuedSinceStop = 0;
         suspendPending = 1;
         break;
     case SIGCONT:
+        continuedSinceStop = 1;
         resumePending = 1;
         break;
     case SIGWINCH:
@@ -49,19 +64,48 @@ extern "C" void onSignal(int signal) {
     wake();
 }
 
+extern "C" void onFault(int signal) {
+    if (faultAction != nullptr) {
+        faultAction();
+    }
+    // SA_RESETHAND has put the default action back; once this returns, a
+    // fault strikes again and a signal sent from outside is delivered again.
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signal);
+    ::raise(signal);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 void drainWakePipe() {
     char bytes[64];
     while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
     }
 }
 
-void setAction(int signal, void (*handler)(int)) {
+void setAction(int signal, void (*handler)(int), int flags = 0) {
     struct sigaction action {};
     action.sa_handler = handler;
+    // One handler at a time, so that a stop and a continue are seen in the
+    // order they came.
     sigemptyset(&action.sa_mask);
+    if (handler == onSignal) {
+        for (const int other : terminating) {
+            sigaddset(&action.sa_mask, other);
+        }
+        for (const int other : jobControl) {
+            sigaddset(&action.sa_mask, other);
+        }
+    }
     // No SA_RESTART: a blocked read or write returns so the loop can look.
-    action.sa_flags = 0;
+    action.sa_flags = flags;
     sigaction(signal, &action, nullptr);
+}
+
+bool ignoredAtStart(int signal) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return current.sa_handler == SIG_IGN;
 }
 
 // Made once, at the first need: the keyboards watch it from the start.
@@ -78,17 +122,26 @@ void install() {
         return;
     }
     makeWakePipe();
+    // A signal ignored when the program started (nohup) stays ignored.
     for (const int signal : terminating) {
-        // A signal ignored when the program started (nohup) stays ignored.
-        struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        if (current.sa_handler != SIG_IGN) {
+        if (!ignoredAtStart(signal)) {
             setAction(signal, onSignal);
         }
     }
-    setAction(SIGTSTP, onSignal);
-    setAction(SIGCONT, onSignal);
-    setAction(SIGWINCH, onSignal);
+    stack_t stack{};
+    stack.ss_sp = faultStack.data();
+    stack.ss_size = faultStack.size();
+    sigaltstack(&stack, nullptr);
+    for (const int signal : faults) {
+        if (!ignoredAtStart(signal)) {
+            setAction(signal, onFault, static_cast<int>(SA_RESETHAND | SA_ONSTACK));
+        }
+    }
+    for (const int signal : jobControl) {
+        setAction(signal, onSignal);
+    }
+    // A closed pipe or socket is an error where it is written to.
+    setAction(SIGPIPE, SIG_IGN);
     installed = true;
 }
 
@@ -103,9 +156,16 @@ void uninstall() {
             setAction(signal, SIG_DFL);
         }
     }
-    setAction(SIGTSTP, SIG_DFL);
-    setAction(SIGCONT, SIG_DFL);
-    setAction(SIGWINCH, SIG_DFL);
+    for (const int signal : faults) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler == onFault) {
+            setAction(signal, SIG_DFL);
+        }
+    }
+    for (const int signal : jobControl) {
+        setAction(signal, SIG_DFL);
+    }
     installed = false;
 }
 
@@ -151,12 +211,31 @@ void dieBy(int signal) {
     std::_Exit(128 + signal);  // only if the signal did not end the process
 }
 
+void setFaultAction(void (*action)()) {
+    faultAction = action;
+}
+
 void stopForJobControl() {
-    setAction(SIGTSTP, SIG_DFL);
-    ::raise(SIGTSTP);
-    // Running again: the continue signal has been delivered by now.
-    setAction(SIGTSTP, onSignal);
+    // A continue signal held back until the stop is under way: one that came
+    // before (the check below) cancels the stop, one that comes after the
+    // stop signal was raised cancels it too (the kernel drops a pending stop
+    // signal when a continue signal is sent) or ends it.
+    sigset_t continueSignal;
+    sigemptyset(&continueSignal);
+    sigaddset(&continueSignal, SIGCONT);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &continueSignal, &before);
+    if (continuedSinceStop == 0) {
+        setAction(SIGTSTP, SIG_DFL);
+        ::raise(SIGTSTP);
+        setAction(SIGTSTP, onSignal);
+    }
+    // Running again; the continue signal's handler runs here. The caller
+    // resumes at once: the handler's flag and its byte in the pipe are
+    // taken now, or every later wait would end at once.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     resumePending = 0;
+    drainWakePipe();
 }
 
 }  // namespace console::signals

@@ -5,8 +5,9 @@
 
 namespace console {
 
-// A signal asked the process to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT): the
-// terminal is handed back and the process ends by that signal.
+// A signal asked the process to end (SIGTERM, SIGHUP, SIGINT, SIGQUIT and
+// the others whose default action ends the process): the terminal is handed
+// back and the process ends by that signal.
 class TerminationRequested : public std::runtime_error {
 public:
     explicit TerminationRequested(int signal)
@@ -44,8 +45,12 @@ Event take(int& signal);
 // had never been there.
 [[noreturn]] void dieBy(int signal);
 // Stops the process as job control asks (SIGTSTP's default action) and
-// returns when it is continued.
+// returns when it is continued; returns at once when a continue signal has
+// come since the stop signal.
 void stopForJobControl();
+// What a fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS)
+// does before the process dies by it: an async-signal-safe function.
+void setFaultAction(void (*action)());
 
 }  // namespace signals
 

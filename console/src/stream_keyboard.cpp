@@ -27,8 +27,19 @@ KeyText StreamKeyboard::pollKey() {
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
             continue;
         }
+        if (got < 0) {
+            throw InputUnreadable(errno);
+        }
         throw InputExhausted();
     }
+}
+
+std::optional<KeyText> StreamKeyboard::pollKeyPress() {
+    KeyText key = pollKey();
+    if (key.empty()) {
+        return std::nullopt;
+    }
+    return key;
 }
 
 void StreamKeyboard::awaitInput(std::chrono::milliseconds limit) {

@@ -46,13 +46,43 @@ public:
     // Bytes written but not yet sent down the line.
     std::size_t unsentOutput() const;
 
-    // Keys arrive raw, unechoed, with the signal keys as plain bytes; a
-    // BREAK is ignored rather than read as a NUL.
-    void enterProgramMode();
-    // Puts back the modes found at open.
+    // Keys arrive raw and unechoed; a BREAK is ignored rather than read as
+    // a NUL, and output goes out as sent. The signal keys are plain bytes,
+    // unless keepSignalKeys (the keys come from elsewhere, so the terminal's
+    // Ctrl+C still interrupts).
+    void enterProgramMode(bool keepSignalKeys = false);
+    // Puts back the modes found at open, at once: it never waits for output
+    // to drain.
     void restoreModes();
 
+    // Sends the bytes. A terminal that stops taking them (flow control, a
+    // frozen emulator) is waited for, but the wait also ends when a signal
+    // has come (the wake descriptor) or a key is pressed and the output
+    // still does not move: then the rest is given up and the terminal is
+    // stalled until it takes output again.
     void write(std::string_view bytes) override;
+
+    // What a stuck write watches besides the terminal: the signal pipe, and
+    // the key input when it is not the terminal (-1: the terminal).
+    void watchWhileWriting(int wakeDescriptor, int inputDescriptor);
+    // Output was given up; what the terminal shows is not known.
+    bool stalled() const { return stalled_; }
+    // Whether a stalled terminal takes output again; it is then no longer
+    // stalled and should be painted afresh.
+    bool takesOutputAgain();
+    // From now on writes give up once `bound` has passed, throwing away
+    // what the terminal has not taken: for the way out, which must not
+    // hang on a stuck terminal. A stalled terminal is tried once more.
+    void boundWrites(std::chrono::milliseconds bound);
+    // Writes wait as long as they need again.
+    void unboundWrites();
+
+    // The bytes that hand the terminal back after a crash, kept from now
+    // on for handBackAfterFault.
+    void prepareFaultHandBack(std::string_view bytes);
+    // From a signal handler: sends the prepared bytes without waiting and
+    // puts the modes back. Async-signal-safe; allocates nothing.
+    static void handBackAfterFault() noexcept;
 
     // What is there to read now, without waiting; 0 when nothing is.
     std::size_t readAvailable(char* buffer, std::size_t size);
@@ -63,10 +93,12 @@ public:
     // descriptors by its place in the list (bit 0 for the first).
     struct Ready {
         bool terminal = false;
+        // A stalled terminal takes output again.
+        bool writable = false;
         unsigned others = 0;
         // The wait itself failed (not by a signal).
         bool failed = false;
-        bool any() const { return terminal || others != 0; }
+        bool any() const { return terminal || writable || others != 0; }
     };
     // Sleeps until the terminal has input, one of `others` is readable or
     // the timeout passes (no timeout: as long as it takes). With
@@ -83,9 +115,18 @@ public:
 
 private:
     explicit Terminal(int fd);
+    // Waits until the terminal takes output; false when the write should
+    // be given up.
+    bool awaitRoom();
+    bool awaitRoomWithin();
+    void giveUpOutput();
 
     int fd_;
+    int wakeDescriptor_ = -1;
+    int inputDescriptor_ = -1;
     bool gone_ = false;
+    bool stalled_ = false;
+    std::optional<std::chrono::steady_clock::time_point> writeDeadline_;
     bool lineLookedAt_ = false;
     bool programMode_ = false;
     struct SavedModes;

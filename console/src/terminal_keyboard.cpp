@@ -34,15 +34,19 @@ void TerminalKeyboard::readWaiting() {
     }
 }
 
-KeyText TerminalKeyboard::pollKey() {
+std::optional<KeyText> TerminalKeyboard::pollKeyPress() {
     if (ready_) {
-        KeyText key = std::move(*ready_);
+        std::optional<KeyText> key = std::move(ready_);
         ready_.reset();
         return key;
     }
     readWaiting();
     const bool idle = std::chrono::steady_clock::now() - lastInput_ >= escapeDelay;
-    return decoder_.next(idle).value_or(KeyText{});
+    return decoder_.next(idle);
+}
+
+KeyText TerminalKeyboard::pollKey() {
+    return pollKeyPress().value_or(KeyText{});
 }
 
 void TerminalKeyboard::discardWaiting() {

@@ -15,6 +15,9 @@ class KeySource : public Keyboard {
 public:
     // Throws away every key press typed so far.
     virtual void discardWaiting() = 0;
+    // As pollKey, but tells a key press that yields no text from no key
+    // press at all.
+    virtual std::optional<KeyText> pollKeyPress() = 0;
 };
 
 // Key presses typed at the terminal.
@@ -30,6 +33,7 @@ public:
     KeyText pollKey() override;
     void awaitInput(std::chrono::milliseconds limit) override;
     void discardWaiting() override;
+    std::optional<KeyText> pollKeyPress() override;
 
 private:
     void readWaiting();
@@ -60,6 +64,7 @@ public:
     void awaitInput(std::chrono::milliseconds limit) override;
     // Redirected input is read as it comes: nothing waits to be discarded.
     void discardWaiting() override {}
+    std::optional<KeyText> pollKeyPress() override;
 
 private:
     int input_;

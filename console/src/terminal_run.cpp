@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -32,14 +34,27 @@ class MemoryReserve {
 public:
     static constexpr std::size_t size = std::size_t{512} * 1024;
 
+    MemoryReserve() = default;
+    MemoryReserve(const MemoryReserve&) = delete;
+    MemoryReserve& operator=(const MemoryReserve&) = delete;
+    ~MemoryReserve() { release(); }
+
+    // Plain malloc: no exception, nothing the allocator could add.
     bool take() {
-        block_.reset(new (std::nothrow) std::byte[size]);
+        block_ = std::malloc(size);
+        if (block_ != nullptr) {
+            // Touched, so that the pages are really had.
+            std::memset(block_, 0, size);
+        }
         return block_ != nullptr;
     }
-    void release() { block_.reset(); }
+    void release() {
+        std::free(block_);
+        block_ = nullptr;
+    }
 
 private:
-    std::unique_ptr<std::byte[]> block_;
+    void* block_ = nullptr;
 };
 
 // The session of this run, for the last resort below.
@@ -67,8 +82,46 @@ public:
     TerminateGuard& operator=(const TerminateGuard&) = delete;
 };
 
+void writeTo(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
 void writeStandardOutput(std::string_view text) {
-    [[maybe_unused]] const ssize_t ignored = ::write(STDOUT_FILENO, text.data(), text.size());
+    writeTo(STDOUT_FILENO, text);
+}
+
+// "lotto639: <what failed>: <reason>" on standard error, made in place so
+// that it needs no memory.
+void complain(const char* what, const char* reason) {
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "lotto639: %s: %s\n", what, reason);
+    if (length > 0) {
+        writeTo(STDERR_FILENO, std::string_view(line, std::min(static_cast<std::size_t>(length),
+                                                               sizeof line - 1)));
+    }
+}
+
+// The failure report when not even it can be made: the line put together
+// in place, after the terminal has been handed back, on standard output
+// (the terminal or where it was redirected).
+void reportWithoutMemory(FaultAddress where) {
+    char line[128];
+    const int length =
+        std::snprintf(line, sizeof line, "\r\n%s in module %s at address %04X:%04X\r\n",
+                      outOfMemory, moduleName, unsigned{where.segment}, unsigned{where.offset});
+    if (length > 0) {
+        writeStandardOutput(
+            std::string_view(line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+    }
 }
 
 // Every failure ends up as a FatalError, with the address of the place that
@@ -88,17 +141,30 @@ FatalError asFatalError(const std::exception_ptr& failure, FaultAddress where) {
 }
 
 // Reports the failure, then hands the terminal back. A signal or hang-up
-// during the report still hands the terminal back.
-int failWith(TerminalSession& session, const FatalError& error) {
+// during the report still hands the terminal back; a report that cannot be
+// written is mentioned on standard error.
+int failWith(TerminalSession& session, const std::exception_ptr& failure, FaultAddress where) {
+    bool reported = false;
     try {
-        reportFatalError(error, session);
+        reportFatalError(asFatalError(failure, where), session);
+        reported = true;
     } catch (const TerminationRequested& request) {
         session.handBack();
         signals::dieBy(request.signal());
+    } catch (const std::bad_alloc&) {
+        // Not even the report could be made: the short one below.
     } catch (...) {
         // Nothing more can be shown; the terminal is still handed back.
+        reported = true;
     }
     session.handBack();
+    if (!reported) {
+        reportWithoutMemory(where);
+    }
+    if (session.reportWriteError() != 0) {
+        complain("cannot write the failure report to standard output",
+                 std::strerror(session.reportWriteError()));
+    }
     return exitFailure;
 }
 
@@ -117,7 +183,8 @@ int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
     try {
         session = std::make_unique<TerminalSession>();
     } catch (const TerminalUnavailable& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+        // Its text says what failed and why.
+        std::fprintf(stderr, "lotto639: %s\n", error.what());
         return exitFailure;
     } catch (const std::bad_alloc&) {
         // Nothing has touched the terminal yet: the short form, and out.
@@ -142,9 +209,19 @@ int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
     } catch (const TerminalGone&) {
         session->handBack();
         return exitFailure;
+    } catch (const InputUnreadable& error) {
+        session->handBack();
+        complain("cannot read standard input", std::strerror(error.error()));
+        return exitFailure;
     } catch (...) {
         reserve.release();
-        return failWith(*session, asFatalError(std::current_exception(), LOTTO_FAULT_ADDRESS()));
+        const int status = failWith(*session, std::current_exception(), LOTTO_FAULT_ADDRESS());
+        // The terminal has been handed back and the process ends now. What
+        // the session holds is left for the process's end to take: the
+        // terminal library's tables may be half made after memory ran out,
+        // and taking them apart could crash.
+        static_cast<void>(session.release());  // NOLINT(bugprone-unused-return-value)
+        return status;
     }
     session->handBack();
     return exitNormal;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -19,21 +20,30 @@ namespace {
 // so that keys typed with the failure do not dismiss it.
 constexpr std::chrono::milliseconds failurePause{200};
 
+// How long the way out may take to send its bytes to a terminal that does
+// not take them: what is left then is thrown away.
+constexpr std::chrono::milliseconds handBackBound{200};
+
 // The description of the terminal TERM names; it must be able to address
 // the cursor.
 Terminfo describedTerminal() {
     const char* term = std::getenv("TERM");
-    const std::string name = term != nullptr ? term : "";
+    if (term == nullptr || *term == '\0') {
+        throw TerminalUnavailable("cannot tell the terminal type: TERM is not set");
+    }
+    const std::string name = term;
+    const std::string what = "cannot use the terminal type '" + name + "': ";
     try {
         Terminfo entry = Terminfo::load(name);
         if (entry.string("cup").empty()) {
-            throw TerminalUnavailable(
-                "lotto639 needs a terminal with cursor addressing; TERM names one without it");
+            throw TerminalUnavailable(what + "it has no cursor addressing");
+        }
+        if (!entry.expandsSafely("cup")) {
+            throw TerminalUnavailable(what + "its cursor addressing takes a string parameter");
         }
         return entry;
-    } catch (const TerminfoUnavailable&) {
-        throw TerminalUnavailable("lotto639 does not know the terminal type '" + name +
-                                  "' (set TERM to a terminal in the terminfo database)");
+    } catch (const TerminfoUnavailable& error) {
+        throw TerminalUnavailable(what + error.what());
     }
 }
 
@@ -62,6 +72,7 @@ TerminalSession::TerminalSession()
     } else {
         keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, *terminal_, wake);
     }
+    terminal_->watchWhileWriting(wake, inputIsConsole_ ? -1 : STDIN_FILENO);
     const Terminal::Size size = terminal_->size().value_or(
         Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
     renderer_->resize(size.rows, size.columns);
@@ -73,6 +84,11 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::takeOver() {
+    // Made now, while memory is there: a crash and a failure that ran out
+    // of memory hand back with these.
+    handBackBytes_ = renderer_->handBackSequence(screen_) + renderer_->profile().keypadLocal;
+    terminal_->prepareFaultHandBack(handBackBytes_);
+    signals::setFaultAction(&Terminal::handBackAfterFault);
     signals::install();
     enterProgramMode();
     screen_.setObserver(painter_.get());
@@ -85,12 +101,31 @@ void TerminalSession::handBack() {
     }
     takenOver_ = false;
     screen_.setObserver(nullptr);
-    painter_->finish(screen_);
-    leaveProgramMode();
+    const bool shown = !terminal_->stalled();
+    terminal_->boundWrites(handBackBound);
+    if (shown) {
+        // What the terminal shows of a stalled run is not known: no last
+        // paint on top of it.
+        try {
+            painter_->finish(screen_);
+        } catch (...) {
+            // Out of memory: the terminal is handed back all the same.
+        }
+    }
+    sendHandBack();
     signals::uninstall();
 }
 
 void TerminalSession::show() {
+    if (terminal_->stalled()) {
+        // Nothing goes out until the terminal takes output again; then the
+        // whole screen.
+        if (terminal_->takesOutputAgain()) {
+            terminal_->write(renderer_->profile().takeOver);
+            resize();
+        }
+        return;
+    }
     painter_->flush(screen_);
 }
 
@@ -101,13 +136,31 @@ void TerminalSession::showUnlessLineBusy() {
 }
 
 void TerminalSession::enterProgramMode() {
-    terminal_->enterProgramMode();
+    // With keys from elsewhere, the terminal's own signal keys keep working
+    // as for any program reading a pipe.
+    terminal_->enterProgramMode(!inputIsConsole_);
     terminal_->write(renderer_->profile().takeOver);
 }
 
 void TerminalSession::leaveProgramMode() {
-    terminal_->write(renderer_->handBackSequence(screen_) + renderer_->profile().keypadLocal);
+    terminal_->boundWrites(handBackBound);
+    sendHandBack();
+}
+
+// The writes are bound already. The bytes are the ones of the screen's
+// cursor where memory allows, those made at the start otherwise; the modes
+// go back after them, so that the terminal's output processing does not
+// change them, and whatever else happened.
+void TerminalSession::sendHandBack() {
+    try {
+        std::string bytes = renderer_->handBackSequence(screen_);
+        bytes += renderer_->profile().keypadLocal;
+        terminal_->write(bytes);
+    } catch (...) {
+        terminal_->write(handBackBytes_);
+    }
     terminal_->restoreModes();
+    terminal_->unboundWrites();
 }
 
 void TerminalSession::serviceSignals() {
@@ -162,20 +215,27 @@ void TerminalSession::resize() {
 }
 
 KeyText TerminalSession::pollKey() {
-    serviceSignals();
-    // A poll of redirected input may wait for the next byte: the screen is
-    // shown first, busy line or not.
-    if (inputIsConsole_) {
-        showUnlessLineBusy();
-    } else {
-        show();
+    for (;;) {
+        serviceSignals();
+        // A poll of redirected input may wait for the next byte: the screen
+        // is shown first, busy line or not.
+        if (inputIsConsole_) {
+            showUnlessLineBusy();
+        } else {
+            show();
+        }
+        KeyText key = keyboard_->pollKey();
+        throwIfGone();
+        // Redirected input blocks until a byte or a signal comes: a signal
+        // that woke it is seen here.
+        serviceSignals();
+        // Every byte of redirected input is a key: a wait woken by anything
+        // else (a signal, a stalled terminal taking output) waits again, so
+        // that the program goes on only with a key.
+        if (!key.empty() || inputIsConsole_) {
+            return key;
+        }
     }
-    KeyText key = keyboard_->pollKey();
-    throwIfGone();
-    // Redirected input blocks until a byte or a signal comes: a signal that
-    // woke it is seen before the empty key goes back to the program.
-    serviceSignals();
-    return key;
 }
 
 void TerminalSession::awaitInput(std::chrono::milliseconds limit) {
@@ -188,7 +248,11 @@ void TerminalSession::writePlain(std::string_view text) {
     std::size_t done = 0;
     while (done < text.size()) {
         const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
         if (written <= 0) {
+            reportWriteError_ = written < 0 ? errno : EIO;
             return;
         }
         done += static_cast<std::size_t>(written);
@@ -210,10 +274,12 @@ void TerminalSession::waitForKey() {
     for (;;) {
         keyboard_->awaitInput(std::chrono::milliseconds{1000});
         serviceSignals();
-        if (!keyboard_->pollKey().empty()) {
+        // Any key press ends the wait, also one that yields no key text.
+        if (keyboard_->pollKeyPress()) {
             return;
         }
         throwIfGone();
+        show();
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
@@ -52,6 +53,8 @@ public:
     void pause() override;
     void discardWaitingKeys() override;
     void waitForKey() override;
+    // The error of a failed writePlain (errno), 0 when none failed.
+    int reportWriteError() const { return reportWriteError_; }
 
 private:
     void serviceSignals();
@@ -60,6 +63,7 @@ private:
     void showUnlessLineBusy();
     void enterProgramMode();
     void leaveProgramMode();
+    void sendHandBack();
     void suspend();
     void resume();
     void resize();
@@ -76,6 +80,9 @@ private:
     // still busy with earlier output: the next one sent shows the rotation
     // of its time, and nothing stale piles up before a new screen.
     bool pacedLine_ = false;
+    int reportWriteError_ = 0;
+    // The hand-back made at the take-over, for when memory has run out.
+    std::string handBackBytes_;
 };
 
 }  // namespace console

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <new>
+#include <string_view>
 #include <utility>
 
 // The terminfo layer of ncurses only; the curses screen layer is not used.
@@ -39,10 +41,33 @@ TERMINAL* setUp(const char* name, int descriptor, const std::string& shownName) 
         if (status == -1) {
             throw TerminfoUnavailable("the terminfo database could not be found");
         }
+        if (shownName.empty()) {
+            throw TerminfoUnavailable("TERM is not set");
+        }
         throw TerminfoUnavailable("the terminal type '" + shownName +
                                   "' is not in the terminfo database");
     }
     return cur_term;
+}
+
+// The operation of a parameterised string at a '%':
+// "%[:flags][width[.precision]]x" for a format (the flags -+# only after
+// the colon; without it + and - are operations). Leaves `i` on it and
+// returns it, 0 when the string ends first.
+char conversionAt(const std::string& pattern, std::size_t& i) {
+    ++i;  // past '%'
+    if (i < pattern.size() && pattern[i] == ':') {
+        ++i;
+        while (i < pattern.size() &&
+               std::string_view("-+# ").find(pattern[i]) != std::string_view::npos) {
+            ++i;
+        }
+    }
+    while (i < pattern.size() &&
+           std::string_view("0123456789.").find(pattern[i]) != std::string_view::npos) {
+        ++i;
+    }
+    return i < pattern.size() ? pattern[i] : '\0';
 }
 
 // tputs hands its bytes to a plain function, one at a time.
@@ -127,12 +152,49 @@ std::string Terminfo::expand(const char* capability, int first, int second) cons
     return expandPattern(string(capability), first, second);
 }
 
+bool Terminfo::takesNumbersOnly(const std::string& pattern) {
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%') {
+            continue;
+        }
+        const char conversion = conversionAt(pattern, i);
+        // Pushing a parameter or a constant is harmless; a string
+        // conversion (%s) or a string's length (%l) reads a number as the
+        // address of a string.
+        if (conversion == 's' || conversion == 'l' || conversion == '\0') {
+            return false;
+        }
+        if (conversion == 'p' || conversion == 'P' || conversion == 'g') {
+            ++i;  // the parameter's digit or the variable's letter
+        }
+        if (conversion == '\'' || conversion == '{') {
+            // A character or number constant: skip to its end.
+            const char close = conversion == '{' ? '}' : '\'';
+            const std::size_t end = pattern.find(close, i + 1 + (conversion == '\'' ? 1 : 0));
+            if (end == std::string::npos) {
+                return false;
+            }
+            i = end;
+        }
+    }
+    return true;
+}
+
+bool Terminfo::expandsSafely(const char* capability) const {
+    return takesNumbersOnly(string(capability));
+}
+
 std::string Terminfo::expandPattern(const std::string& pattern, int first, int second) {
-    if (pattern.empty()) {
+    if (pattern.empty() || !takesNumbersOnly(pattern)) {
         return {};
     }
     const char* result = tiparm(pattern.c_str(), first, second);
-    return result == nullptr ? std::string{} : std::string{result};
+    if (result == nullptr) {
+        // The pattern is well formed: the library ran out of memory. Said
+        // so, rather than sending nothing where a cursor motion belongs.
+        throw std::bad_alloc();
+    }
+    return std::string{result};
 }
 
 std::string Terminfo::output(const std::string& capability, int affectedLines) const {

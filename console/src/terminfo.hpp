@@ -39,8 +39,14 @@ public:
     std::optional<int> number(const char* capability) const;
     bool flag(const char* capability) const;
 
+    // Whether a parameterised string can be expanded with numbers: no
+    // conversion in it takes a string (%s, %l). An entry may be crafted, and
+    // such a string would read memory at a number's address.
+    static bool takesNumbersOnly(const std::string& pattern);
+    bool expandsSafely(const char* capability) const;
+
     // A parameterised string with its parameters put in, empty when
-    // the entry lacks it.
+    // the entry lacks it or it cannot be expanded safely.
     std::string expand(const char* capability, int first, int second = 0) const;
     // The same for a string already read with string(), so that a loop over
     // many parameters reads the capability once.

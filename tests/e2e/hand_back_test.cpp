@@ -103,7 +103,9 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
 class SignalEnd : public ::testing::TestWithParam<int> {};
 
 // A signal that ends the process hands the terminal back first, leaving
-// the screen as it stands, and the process then dies by that signal.
+// the screen as it stands, and the process then dies by that signal: the
+// ones sent from outside through the main loop, the faults (a crash) from
+// their handler with the bytes made at the start.
 TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     const int signal = GetParam();
     PtySession session(onUserTerminal());
@@ -120,7 +122,34 @@ TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     EXPECT_TRUE(session.screen().penIsReset());
 }
 
-INSTANTIATE_TEST_SUITE_P(HandBack, SignalEnd, ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT),
+INSTANTIATE_TEST_SUITE_P(HandBack, SignalEnd,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
+                                           SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,
+                                           SIGIO, SIGTRAP, SIGSYS, SIGBUS, SIGSEGV, SIGABRT, SIGFPE,
+                                           SIGILL),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(sigabbrev_np(param.param));
+                         });
+
+class IgnoredSignal : public ::testing::TestWithParam<int> {};
+
+// A signal ignored when the program started (as nohup leaves SIGHUP) stays
+// ignored: the run goes on to its answer.
+TEST_P(IgnoredSignal, StaysIgnored) {
+    auto options = onUserTerminal();
+    options.ignoredSignals = {GetParam()};
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+    session.sendSignal(GetParam());
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBack, IgnoredSignal,
+                         ::testing::Values(SIGTERM, SIGUSR1, SIGALRM, SIGPIPE, SIGSEGV),
                          [](const ::testing::TestParamInfo<int>& param) {
                              return std::string(sigabbrev_np(param.param));
                          });
@@ -174,6 +203,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HangUpCase>& param) {
         return std::string(param.param.name);
     });
+
+struct OutputProcessing {
+    const char* name;
+    tcflag_t flag;
+};
+
+void PrintTo(const OutputProcessing& processing, std::ostream* out) {
+    *out << processing.name;
+}
+
+class CharacterChangingOutput : public ::testing::TestWithParam<OutputProcessing> {};
+
+// Output processing that changes the characters sent (small letters as
+// capitals, carriage returns turned into line feeds or dropped) would change
+// the escape sequences too: it is off while the program runs and back at
+// the end.
+TEST_P(CharacterChangingOutput, IsOffWhileRunningAndBackAtTheEnd) {
+    auto options = onUserTerminal();
+    const tcflag_t flag = GetParam().flag;
+    options.adjustModes = [flag](termios& modes) {
+        userTerminalModes(modes);
+        modes.c_oflag |= OPOST | flag;
+    };
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+    EXPECT_EQ(session.currentState().modes.c_oflag & flag, 0U);
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBack, CharacterChangingOutput,
+                         ::testing::Values(OutputProcessing{"Olcuc", OLCUC},
+                                           OutputProcessing{"Ocrnl", OCRNL},
+                                           OutputProcessing{"Onlret", ONLRET},
+                                           OutputProcessing{"Onocr", ONOCR}),
+                         [](const ::testing::TestParamInfo<OutputProcessing>& param) {
+                             return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

@@ -303,7 +303,7 @@ PtySession::~PtySession() {
 }
 
 void PtySession::drainOutput() {
-    if (master_ < 0 || masterClosedByProgram_) {
+    if (master_ < 0 || masterClosedByProgram_ || readingStopped_) {
         return;
     }
     char buffer[4096];
@@ -335,7 +335,7 @@ void PtySession::awaitActivity(std::chrono::steady_clock::time_point deadline) {
     }
     pollfd fds[2];
     nfds_t count = 0;
-    if (master_ >= 0 && !masterClosedByProgram_) {
+    if (master_ >= 0 && !masterClosedByProgram_ && !readingStopped_) {
         fds[count++] = pollfd{master_, POLLIN, 0};
     }
     const bool canWatchProcess = processFd_ >= 0 && !status_;
@@ -506,7 +506,8 @@ std::optional<ExitStatus> PtySession::waitForExit(std::chrono::milliseconds time
     // terminal's buffer, until the terminal reports that its other side is
     // closed. A descendant still holding the terminal ends this at the
     // deadline.
-    while (master_ >= 0 && !masterClosedByProgram_ && std::chrono::steady_clock::now() < deadline) {
+    while (master_ >= 0 && !masterClosedByProgram_ && !readingStopped_ &&
+           std::chrono::steady_clock::now() < deadline) {
         awaitActivity(deadline);
         drainOutput();
     }
@@ -600,6 +601,49 @@ void PtySession::suspendOutput() {
     if (slave_ < 0 || tcflow(slave_, TCOOFF) != 0) {
         throwErrno("tcflow TCOOFF");
     }
+}
+
+void PtySession::stopReading() {
+    drainOutput();
+    readingStopped_ = true;
+}
+
+CheckResult PtySession::waitForOutputBackedUp(std::chrono::milliseconds timeout) {
+    if (master_ < 0) {
+        return CheckResult::failure() << "the terminal has been closed";
+    }
+    // An open file of its own, so that O_NONBLOCK does not reach the
+    // program's.
+    const char* name = ptsname(master_);
+    const int probe =
+        name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (probe < 0) {
+        return CheckResult::failure()
+               << "cannot open the terminal's program side: " << std::strerror(errno);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    CheckResult result = CheckResult::failure()
+                         << "the terminal still took output after " << timeout.count() << " ms";
+    while (std::chrono::steady_clock::now() < deadline) {
+        const char byte = ' ';
+        const ssize_t n = write(probe, &byte, 1);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            result = CheckResult::success();
+            break;
+        }
+        if (n < 0 && errno != EINTR) {
+            result = CheckResult::failure() << "write to the terminal: " << std::strerror(errno);
+            break;
+        }
+        if (reap(false)) {
+            result = CheckResult::failure() << "the program ended: " << *status_;
+            break;
+        }
+        // Nothing announces a full terminal; look again soon.
+        poll(nullptr, 0, 1);
+    }
+    close(probe);
+    return result;
 }
 
 void PtySession::resumeOutput() {

@@ -169,6 +169,15 @@ public:
     // program's writes to the terminal wait.
     void suspendOutput();
     void resumeOutput();
+    // Leaves what the program writes unread from now on, as a frozen
+    // terminal emulator does: once the terminal's buffers are full, the
+    // program's writes wait. The waits for the program's end still work.
+    void stopReading();
+    // Waits until the terminal takes no more output (after stopReading or
+    // suspendOutput). It looks by offering the terminal one byte after
+    // another through an open file of its own, which the program's writes
+    // then queue behind.
+    CheckResult waitForOutputBackedUp(std::chrono::milliseconds timeout = defaultTimeout);
 
 private:
     // Reads whatever the program has written so far, without waiting.
@@ -193,6 +202,7 @@ private:
     int processFd_ = -1;  // pidfd, to wait for the end without polling
     int stdinPipe_ = -1;
     bool masterClosedByProgram_ = false;
+    bool readingStopped_ = false;
     std::optional<ExitStatus> status_;
 };
 

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,11 +23,19 @@
 namespace e2e {
 namespace {
 
-// One line of text, ending with a line feed, that speaks of the terminal.
-::testing::AssertionResult oneLineAboutTheTerminal(const std::string& text) {
+// One line of text, ending with a line feed, that speaks of the terminal:
+// "lotto639: <what failed>: <reason>", the reason as given.
+::testing::AssertionResult oneLineAboutTheTerminal(const std::string& text,
+                                                   const std::string& reason) {
     const auto lineEnd = text.find('\n');
     if (text.empty() || lineEnd != text.size() - 1 || lineEnd == 0) {
         return ::testing::AssertionFailure() << "not one line: \"" << visible(text) << "\"";
+    }
+    const std::string ending = ": " + reason + "\n";
+    if (!text.starts_with("lotto639: ") || !text.ends_with(ending) ||
+        text.size() <= std::string("lotto639: ").size() + ending.size()) {
+        return ::testing::AssertionFailure()
+               << "not \"lotto639: <what failed>: " << reason << "\": \"" << visible(text) << "\"";
     }
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -41,12 +53,13 @@ TEST(StartupFailure, NoControllingTerminal) {
     ASSERT_TRUE(result.has_value()) << "still running without a terminal";
     EXPECT_EQ(result->status, ExitStatus::exitedWith(1));
     EXPECT_EQ(result->standardOutput, "");
-    EXPECT_TRUE(oneLineAboutTheTerminal(result->standardError));
+    EXPECT_TRUE(oneLineAboutTheTerminal(result->standardError, "No such device or address"));
 }
 
 struct TerminalType {
     const char* name;
     std::optional<std::string> term;  // nothing: TERM not set
+    const char* reason;
 };
 
 void PrintTo(const TerminalType& type, std::ostream* out) {
@@ -70,16 +83,66 @@ TEST_P(UnusableTerminalType, SaysSoAndLeavesTheTerminalAlone) {
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
-    EXPECT_TRUE(oneLineAboutTheTerminal(error.contents()));
+    EXPECT_TRUE(oneLineAboutTheTerminal(error.contents(), GetParam().reason));
     EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
     EXPECT_TRUE(terminalGivenBack(session));
 }
 
-INSTANTIATE_TEST_SUITE_P(StartupFailure, UnusableTerminalType,
-                         ::testing::Values(TerminalType{"Dumb", "dumb"},
-                                           TerminalType{"Unknown", "lotto639-no-such-terminal"},
-                                           TerminalType{"Unset", std::nullopt}),
-                         [](const ::testing::TestParamInfo<TerminalType>& param) {
+INSTANTIATE_TEST_SUITE_P(
+    StartupFailure, UnusableTerminalType,
+    ::testing::Values(TerminalType{"Dumb", "dumb", "it has no cursor addressing"},
+                      TerminalType{"Unknown", "lotto639-no-such-terminal",
+                                   "the terminal type 'lotto639-no-such-terminal' is not "
+                                   "in the terminfo database"},
+                      TerminalType{"Unset", std::nullopt, "TERM is not set"}),
+    [](const ::testing::TestParamInfo<TerminalType>& param) {
+        return std::string(param.param.name);
+    });
+
+struct CraftedEntry {
+    const char* name;
+    const char* cursorAddress;  // cup, in terminfo source form
+};
+
+void PrintTo(const CraftedEntry& entry, std::ostream* out) {
+    *out << entry.name;
+}
+
+class CraftedTerminalType : public ::testing::TestWithParam<CraftedEntry> {};
+
+// An entry whose cursor addressing asks for a string parameter, or for a
+// string's length, would have the terminfo library read memory at a
+// number's address: it is refused before the library expands it.
+TEST_P(CraftedTerminalType, IsRefusedWithOneLine) {
+    const auto database = std::filesystem::temp_directory_path() /
+                          ("lotto639_e2e_" + std::to_string(getpid()) + "_" + GetParam().name);
+    std::filesystem::create_directories(database);
+    const TemporaryFile source("terminfo",
+                               std::string("lotto639-crafted|crafted cursor addressing,\n\tcup=") +
+                                   GetParam().cursorAddress + ", clear=\\E[H\\E[2J,\n");
+    const std::string compile =
+        "tic -o '" + database.string() + "' '" + source.path() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+
+    TemporaryFile error("stderr");
+    auto options = onUserTerminal();
+    options.set("TERMINFO", database.string()).set("TERM", "lotto639-crafted");
+    options.stderrFile = error.path();
+    PtySession session(options);
+    const auto status = session.waitForExit();
+    std::filesystem::remove_all(database);
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(oneLineAboutTheTerminal(error.contents(),
+                                        "its cursor addressing takes a string parameter"));
+    EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
+    EXPECT_TRUE(terminalGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(StartupFailure, CraftedTerminalType,
+                         ::testing::Values(CraftedEntry{"StringParameter", "\\E[%p1%s;%p2%dH"},
+                                           CraftedEntry{"StringLength", "\\E[%p1%l%d;%p2%dH"}),
+                         [](const ::testing::TestParamInfo<CraftedEntry>& param) {
                              return std::string(param.param.name);
                          });
 
@@ -89,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(StartupFailure, UnusableTerminalType,
 struct LimitedStart {
     enum class Kind {
         loaderFailed,   // exit 127: the dynamic loader could not map the libraries
-        aborted,        // SIGABRT: a library's initialisation before the program ran
+        aborted,        // SIGABRT
         segmentFault,   // SIGSEGV
         startupReport,  // the short report on standard output, exit 1
         runTimeReport,  // a failure report with location on standard output, exit 1
@@ -207,7 +270,8 @@ std::string describe(const std::vector<LimitedStart>& starts) {
 // Under a tight address-space limit the start fails in one of a few ways,
 // from the lowest limit up: the loader cannot map the libraries; then the
 // program reports "Out of memory" in its short form and ends with status 1
-// before it has touched the terminal; then it runs. It never crashes.
+// before it has touched the terminal; then it runs. It never crashes and
+// never aborts.
 TEST(StartupFailure, OutOfMemoryIsReportedOnStandardOutput) {
 #ifdef LOTTO_SANITIZED
     GTEST_SKIP() << "the sanitizers cannot run under an address-space limit";
@@ -238,11 +302,10 @@ TEST(StartupFailure, OutOfMemoryIsReportedOnStandardOutput) {
     const auto firstPastExec = std::find_if(starts.begin(), starts.end(), [](const auto& start) {
         return start.kind != Kind::segmentFault;
     });
+    // Never an abort: whatever runs out, the program says so.
     for (auto it = starts.begin(); it != starts.end(); ++it) {
-        const bool belowFirstReport = it < firstReport;
         const bool acceptable = it->kind == Kind::loaderFailed || it->kind == Kind::startupReport ||
                                 it->kind == Kind::runTimeReport || it->kind == Kind::started ||
-                                (it->kind == Kind::aborted && belowFirstReport) ||
                                 (it->kind == Kind::segmentFault && it < firstPastExec);
         EXPECT_TRUE(acceptable) << "at " << it->limit / 1024 << " KiB: " << nameOf(it->kind)
                                 << describe({*it});

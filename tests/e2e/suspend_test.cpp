@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
+
 #include "check_assertions.hpp"
 #include "lifecycle_options.hpp"
 #include "lotto_model.hpp"
@@ -62,6 +64,43 @@ TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), strings, 1, 1));
+}
+
+// A continue signal that follows the stop signal at once (within a
+// millisecond, before the program has stopped) cancels the stop: the
+// program runs on, as its answer to a resize shows each time. The gap
+// between the two signals grows from none to a millisecond over the rounds,
+// so that the continue signal comes before the stop signal is handled, while
+// the program hands the terminal back, and as it stops.
+TEST(Suspend, ContinueRightAfterTheStopCancelsIt) {
+    auto options = onUserTerminal();
+    options.jobControl = true;
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    const auto& strings = terminalStrings();
+    constexpr int rounds = 21;
+    for (int round = 0; round < rounds; ++round) {
+        const auto gap = std::chrono::microseconds(1000 * round / (rounds - 1));
+        const auto stopSent = std::chrono::steady_clock::now();
+        session.sendSignal(SIGTSTP);
+        while (std::chrono::steady_clock::now() - stopSent < gap) {
+        }
+        session.sendSignal(SIGCONT);
+        const std::size_t before = session.output().size();
+        session.resize(round % 2 == 0 ? 26 : 25, 80);
+        ASSERT_TRUE(succeeded(session.waitFor([&](const TerminalScreen& screen) -> CheckResult {
+            if (session.output().find(strings.clearScreen, before) == std::string::npos) {
+                return CheckResult::failure()
+                       << "no repaint after the resize (round " << round << ")";
+            }
+            return frameIn(9, 1)(screen);
+        })));
+    }
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running (stopped?)\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
 }
 
 }  // namespace

@@ -28,4 +28,16 @@ public:
     InputExhausted() : std::runtime_error("end of input") {}
 };
 
+// Redirected input cannot be read (a directory, a descriptor open for
+// writing only): the run ends with the error.
+class InputUnreadable : public std::runtime_error {
+public:
+    explicit InputUnreadable(int error) : std::runtime_error("input unreadable"), error_(error) {}
+    // The errno value of the failed read.
+    int error() const noexcept { return error_; }
+
+private:
+    int error_;
+};
+
 }  // namespace console

@@ -1,0 +1,161 @@
+// Memory that runs out during a run, from the answer at a prompt or in the
+// middle of the cycle it starts, for a few allocations or for good: the run ends with the failure
+// report and status 1, the terminal handed back, never by an abort.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+#include "check_assertions.hpp"
+#include "lifecycle_options.hpp"
+#include "screen_checks.hpp"
+#include "temporary_file.hpp"
+
+namespace e2e {
+namespace {
+
+struct MemoryFailure {
+    const char* name;
+    const char* failing;  // LOTTO_FAIL_ALLOCATIONS
+    // LOTTO_FAIL_AFTER: how far into the cycle the failure strikes (a
+    // cycle makes some thirty allocations).
+    const char* after;
+};
+
+void PrintTo(const MemoryFailure& failure, std::ostream* out) {
+    *out << failure.name;
+}
+
+bool showsText(const TerminalScreen& screen, const std::string& text) {
+    for (int row = 1; row <= screen.rows(); ++row) {
+        if (screen.rowText(row).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr const char* keyPrompt = "Hit any key to return to system";
+
+class MemoryRunsOut : public ::testing::TestWithParam<MemoryFailure> {};
+
+TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    const MemoryFailure& failure = GetParam();
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
+        .set("LOTTO_FAIL_AFTER", failure.after);
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    // Armed at the prompt, where nothing is allocated; the answer starts
+    // the cycle that runs out.
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    // The report waits for a key when it can be shown; a report that could
+    // not be made ends the run at once.
+    const auto reported =
+        session.waitFor("the failure report's key prompt",
+                        [](const TerminalScreen& screen) { return showsText(screen, keyPrompt); });
+    if (reported.ok()) {
+        // Keys typed with the failure are thrown away; the prompt is
+        // answered as a user does, pressing again until it is seen.
+        for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+            session.send(" ");
+        }
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_NE(session.output().find("Out of memory in module LOTTO639 at address "),
+              std::string::npos)
+        << "no report\n"
+        << session.screen().dump();
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryRunsOut,
+                         ::testing::Values(MemoryFailure{"OneAtTheAnswer", "1", "0"},
+                                           MemoryFailure{"AllFromTheAnswer", "all", "0"},
+                                           MemoryFailure{"OneInTheCycle", "1", "10"},
+                                           MemoryFailure{"AllFromInTheCycle", "all", "10"},
+                                           MemoryFailure{"SomeLateInTheCycle", "5", "25"},
+                                           MemoryFailure{"AllFromLateInTheCycle", "all", "25"}),
+                         [](const ::testing::TestParamInfo<MemoryFailure>& param) {
+                             return std::string(param.param.name);
+                         });
+
+// A report that cannot be written where standard output goes is mentioned
+// on standard error.
+TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    TemporaryFile error("stderr");
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR).set("LOTTO_FAIL_ALLOCATIONS", "1");
+    options.stdoutFile = "/dev/full";
+    options.stderrFile = error.path();
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_EQ(error.contents(),
+              "lotto639: cannot write the failure report to standard output: No space left on "
+              "device\n");
+#endif
+}
+
+struct ReportKey {
+    const char* name;
+    const char* bytes;
+};
+
+void PrintTo(const ReportKey& key, std::ostream* out) {
+    *out << key.name;
+}
+
+class ReportKeyWait : public ::testing::TestWithParam<ReportKey> {};
+
+// "Hit any key" means any key: also one that yields no key text (Ctrl+Up
+// on xterm) and a lone Escape, once the keys typed with the failure have
+// been thrown away.
+TEST_P(ReportKeyWait, EndsWithAnyKeyPress) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR).set("LOTTO_FAIL_ALLOCATIONS", "1");
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [](const TerminalScreen& screen) {
+        return showsText(screen, keyPrompt);
+    })));
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(GetParam().bytes);
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "the key did not end the wait\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportKeyWait,
+                         ::testing::Values(ReportKey{"KeyWithoutText", "\x1b[1;5A"},
+                                           ReportKey{"Letter", "q"}, ReportKey{"Escape", "\x1b"}),
+                         [](const ::testing::TestParamInfo<ReportKey>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
