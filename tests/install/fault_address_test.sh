@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The README's example failure address is one the program really shows: its
+# The README's example failure address (and the manual page's) is one the
+# program really shows: its
 # segment names a source file by the build's numbering (library in the high
 # byte, place in the library's source list in the low byte) and its offset is
 # a line of that file where a fault address is taken.
@@ -10,6 +11,12 @@ address=$(grep -o 'Out of memory in module LOTTO639 at address [0-9A-F]\{4\}:[0-
   head -n 1 | sed 's/.* //')
 if [ -z "$address" ]; then
   echo "no example address in the README" >&2
+  exit 1
+fi
+# The manual page gives the same example.
+manual=$(grep -o 'at address [0-9A-F]\{4\}:[0-9A-F]\{4\}' "$top/doc/lotto639.6" | head -n 1 | sed 's/.* //')
+if [ "$manual" != "$address" ]; then
+  echo "the manual page's example address ($manual) is not the README's ($address)" >&2
   exit 1
 fi
 segment=${address%%:*}
