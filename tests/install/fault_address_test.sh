@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The README's example failure address (and the manual page's) is one the
-# program really shows: its
-# segment names a source file by the build's numbering (library in the high
-# byte, place in the library's source list in the low byte) and its offset is
-# a line of that file where a fault address is taken.
+# program really shows: its segment names a source file by the build's
+# numbering (library in the high byte, place in the library's source list in
+# the low byte) and its offset is a line of that file where a fault address
+# is taken.
 # Usage: fault_address_test.sh SOURCE_DIR
 set -euo pipefail
 top=$1
