@@ -116,14 +116,6 @@ Terminfo Terminfo::load(const std::string& name) {
     return Terminfo(name, std::move(entry));
 }
 
-Terminfo Terminfo::forTerminal(int descriptor) {
-    const char* term = std::getenv("TERM");
-    const std::string name = term != nullptr ? term : "";
-    auto entry = std::make_shared<Entry>();
-    entry->terminal = setUp(nullptr, descriptor, name);
-    return Terminfo(name, std::move(entry));
-}
-
 void Terminfo::select() const {
     if (cur_term != entry_->terminal) {
         set_curterm(entry_->terminal);

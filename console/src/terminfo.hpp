@@ -23,8 +23,6 @@ class Terminfo {
 public:
     // The entry `name` names, read without a terminal.
     static Terminfo load(const std::string& name);
-    // The entry TERM names, for the terminal open on `descriptor`.
-    static Terminfo forTerminal(int descriptor);
 
     // Copies share the one loaded entry.
     Terminfo(const Terminfo&);
