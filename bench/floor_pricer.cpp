@@ -339,16 +339,16 @@ long FloorPricer::price(const FloorScreen& next) {
     }
     std::array<FloorCell, columns> blankRow{};
     for (int row = 1; row <= rows; ++row) {
-        const FloorCell* wanted = &next[static_cast<std::size_t>((row - 1) * columns)];
-        const FloorCell* shown = &shown_[static_cast<std::size_t>((row - 1) * columns)];
+        const FloorCell* wanted = &next[static_cast<std::size_t>(row - 1) * columns];
+        const FloorCell* shown = &shown_[static_cast<std::size_t>(row - 1) * columns];
 
         // The rest of the screen erased from here, in a background some blank
         // cell below wants (bce), or in the terminal's own colours.
         std::vector<int> erasedIn;
-        for (std::size_t i = static_cast<std::size_t>((row - 1) * columns); i < next.size(); ++i) {
+        for (std::size_t i = static_cast<std::size_t>(row - 1) * columns; i < next.size(); ++i) {
             const FloorCell& cell = next[i];
-            const int colour =
-                caps_.eraseUsesBackground ? cell.background : FloorCell::defaultBackground;
+            const int colour = caps_.eraseUsesBackground ? static_cast<int>(cell.background)
+                                                         : FloorCell::defaultBackground;
             if (cell.glyph == ' ' && cell.background == colour &&
                 std::find(erasedIn.begin(), erasedIn.end(), colour) == erasedIn.end()) {
                 erasedIn.push_back(colour);
@@ -413,13 +413,13 @@ long FloorPricer::price(const FloorScreen& next) {
         std::array<long, 10> cheapest{};
         cheapest.fill(std::numeric_limits<long>::max());
         for (const State& state : nextStates) {
-            auto& least = cheapest[static_cast<std::size_t>(state.erased + 1)];
+            auto& least = cheapest[static_cast<std::size_t>(state.erased) + 1];
             least = std::min(least, state.cost);
         }
         states.clear();
         for (const State& state : nextStates) {
             if (state.cost <=
-                cheapest[static_cast<std::size_t>(state.erased + 1)] + switchMargin_) {
+                cheapest[static_cast<std::size_t>(state.erased) + 1] + switchMargin_) {
                 states.push_back(state);
             }
         }

@@ -68,6 +68,7 @@ SyscallFigures measureIdleSyscalls(const std::string& program, const std::string
     const std::string pid = std::to_string(session.pid());
     std::vector<std::string> words{stracePath, "-f", "-c", "-o", summary, "-p", pid};
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) {
         argv.push_back(word.data());
     }

@@ -37,7 +37,7 @@ TerminalCaps::TerminalCaps(const std::string& terminalType) : name(terminalType)
     }
     eraseUsesBackground = entry.flag("bce");
 
-    cup.reserve(static_cast<std::size_t>(rows * columns));
+    cup.reserve(static_cast<std::size_t>(rows) * columns);
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             cup.push_back(with(cupPattern, row, column));

@@ -25,7 +25,8 @@ struct TerminalCaps {
     int tabWidth = 0;                  // it; 0: no tab stops to move by
 
     int cursorAddress(int row, int column) const {
-        return cup[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+        return cup[static_cast<std::size_t>(row - 1) * columns +
+                   static_cast<std::size_t>(column - 1)];
     }
     // Tables by count or place n = 1..80; none where there is no way.
     int at(const std::vector<int>& table, int n) const {
