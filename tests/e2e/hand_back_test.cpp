@@ -136,6 +136,11 @@ class IgnoredSignal : public ::testing::TestWithParam<int> {};
 // A signal ignored when the program started (as nohup leaves SIGHUP) stays
 // ignored: the run goes on to its answer.
 TEST_P(IgnoredSignal, StaysIgnored) {
+#ifdef LOTTO_SANITIZED
+    if (GetParam() == SIGSEGV) {
+        GTEST_SKIP() << "AddressSanitizer takes SIGSEGV over, ignored or not";
+    }
+#endif
     auto options = onUserTerminal();
     options.ignoredSignals = {GetParam()};
     PtySession session(options);

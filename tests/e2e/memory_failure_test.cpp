@@ -26,7 +26,7 @@ void PrintTo(const MemoryFailure& failure, std::ostream* out) {
     *out << failure.name;
 }
 
-bool showsText(const TerminalScreen& screen, const std::string& text) {
+[[maybe_unused]] bool showsText(const TerminalScreen& screen, const std::string& text) {
     for (int row = 1; row <= screen.rows(); ++row) {
         if (screen.rowText(row).find(text) != std::string::npos) {
             return true;
