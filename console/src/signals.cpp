@@ -216,24 +216,22 @@ void setFaultAction(void (*action)()) {
 }
 
 void stopForJobControl() {
-    // A continue signal held back until the stop is under way: one that came
-    // before (the check below) cancels the stop, one that comes after the
-    // stop signal was raised cancels it too (the kernel drops a pending stop
-    // signal when a continue signal is sent) or ends it.
-    sigset_t continueSignal;
-    sigemptyset(&continueSignal);
-    sigaddset(&continueSignal, SIGCONT);
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &continueSignal, &before);
+    // A continue signal that came after the stop signal cancels the stop.
+    // The check and the stop stand as close together as they can: a
+    // continue signal sent once the stop signal is raised cancels it in the
+    // kernel (a pending stop is dropped), but one sent in between would be
+    // dropped by the stop instead. So nothing runs between them, no system
+    // call (raise() would first block every signal) and no look at the
+    // signal mask.
+    const pid_t self = ::getpid();
+    setAction(SIGTSTP, SIG_DFL);
     if (continuedSinceStop == 0) {
-        setAction(SIGTSTP, SIG_DFL);
-        ::raise(SIGTSTP);
-        setAction(SIGTSTP, onSignal);
+        ::kill(self, SIGTSTP);
     }
-    // Running again; the continue signal's handler runs here. The caller
-    // resumes at once: the handler's flag and its byte in the pipe are
-    // taken now, or every later wait would end at once.
-    sigprocmask(SIG_SETMASK, &before, nullptr);
+    setAction(SIGTSTP, onSignal);
+    // Running again. The caller resumes at once: the continue signal's flag
+    // and its byte in the pipe are taken now, or every later wait would end
+    // at once.
     resumePending = 0;
     drainWakePipe();
 }
