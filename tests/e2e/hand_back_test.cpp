@@ -19,6 +19,18 @@
 namespace e2e {
 namespace {
 
+// The run ended on its answer: exit status 0, and the terminal handed back
+// with the cursor shown at the top left of a screen cleared in the
+// terminal's own colours.
+void expectEndedOnTheAnswer(PtySession& session) {
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+}
+
 ScreenCondition waitingForTheAnswer() {
     return allOf({frameIn(9, 1), promptTurning()});
 }
@@ -44,12 +56,7 @@ TEST_P(AnswerEnd, HandsBackACleanTerminal) {
     EXPECT_EQ(running.statusFlags, session.initialState().statusFlags);
 
     session.send(GetParam().bytes);
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
-    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
-    EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+    ASSERT_NO_FATAL_FAILURE(expectEndedOnTheAnswer(session));
     EXPECT_TRUE(session.screen().cursorVisible());
     EXPECT_TRUE(session.screen().penIsReset());
 }
@@ -79,12 +86,7 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
     session.send("\x03");
     session.resumeOutput();
 
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
-    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
-    EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+    ASSERT_NO_FATAL_FAILURE(expectEndedOnTheAnswer(session));
 
     // What the screen showed on the way: cycle 1 complete, and never a
     // prompt.
@@ -235,12 +237,7 @@ TEST_P(CharacterChangingOutput, IsOffWhileRunningAndBackAtTheEnd) {
     ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     EXPECT_EQ(session.currentState().modes.c_oflag & flag, 0U);
     session.send("n");
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
-    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
-    EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
-    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+    ASSERT_NO_FATAL_FAILURE(expectEndedOnTheAnswer(session));
 }
 
 INSTANTIATE_TEST_SUITE_P(HandBack, CharacterChangingOutput,
