@@ -114,8 +114,32 @@ void measureSlowLines(std::vector<Comparison>& comparisons, const BenchSetup& se
     }
 }
 
+std::string firstPromptText(const SlowLineFigures& line) {
+    return line.firstPromptSeconds < 0 ? "> 60 s" : formatted("%.1f s", line.firstPromptSeconds);
+}
+
 std::string slowYesText(const SlowLineFigures& line) {
     return line.yesMilliseconds < 0 ? "> 90 s" : formatted("%.1f s", line.yesMilliseconds / 1000.0);
+}
+
+void slowLineRows(std::vector<TableRow>& rows, const Comparison& c) {
+    const std::string& t = c.terminalType;
+    for (const int rate : lineRates) {
+        const auto& a = c.program.lines.at(rate);
+        const auto& b = c.peer.lines.at(rate);
+        const std::string line = std::to_string(rate) + " B/s: ";
+        rows.push_back({line + "start to the first prompt shown", t, firstPromptText(a),
+                        firstPromptText(b), "-", "-"});
+        rows.push_back(
+            {line + formatted("marquee steps shown per second (%.0f s from it)", slowLineSeconds),
+             t, formatted("%.2f", a.stepsPerSecond), formatted("%.2f", b.stepsPerSecond), "-",
+             "-"});
+        rows.push_back({line + formatted("backlog after %.0f s", slowLineSeconds), t,
+                        std::to_string(a.backlogBytes) + " B",
+                        std::to_string(b.backlogBytes) + " B", "-", "-"});
+        rows.push_back(
+            {line + "\"y\" to its screen shown", t, slowYesText(a), slowYesText(b), "-", "-"});
+    }
 }
 
 std::vector<TableRow> comparisonRows(const std::vector<Comparison>& comparisons) {
@@ -178,19 +202,7 @@ std::vector<TableRow> comparisonRows(const std::vector<Comparison>& comparisons)
         rows.push_back({"peak resident memory (VmHWM before the end)", t,
                         std::to_string(p.peakResidentKiB) + " KiB",
                         std::to_string(q.peakResidentKiB) + " KiB", "-", "-"});
-        for (const int rate : lineRates) {
-            const auto& a = c.program.lines.at(rate);
-            const auto& b = c.peer.lines.at(rate);
-            const std::string line = std::to_string(rate) + " B/s: ";
-            rows.push_back({line + "marquee steps shown per second", t,
-                            formatted("%.2f", a.stepsPerSecond),
-                            formatted("%.2f", b.stepsPerSecond), "-", "-"});
-            rows.push_back({line + formatted("backlog after %.0f s", slowLineSeconds), t,
-                            std::to_string(a.backlogBytes) + " B",
-                            std::to_string(b.backlogBytes) + " B", "-", "-"});
-            rows.push_back(
-                {line + "\"y\" to its screen shown", t, slowYesText(a), slowYesText(b), "-", "-"});
-        }
+        slowLineRows(rows, c);
     }
     return rows;
 }
@@ -267,7 +279,30 @@ std::string today() {
 
 }  // namespace
 
+// Only the slow-line runs, in a table of their own.
+int runSlowLines(const BenchSetup& setup) {
+    std::vector<Comparison> comparisons;
+    for (const std::string& type : terminalTypes) {
+        comparisons.push_back({type, {}, {}});
+    }
+    std::vector<TableRow> failures;
+    runGroup("slow lines (every run at once)", failures,
+             [&] { measureSlowLines(comparisons, setup); });
+    std::vector<TableRow> rows;
+    if (failures.empty()) {
+        for (const Comparison& c : comparisons) {
+            slowLineRows(rows, c);
+        }
+    }
+    printTable(std::cout,
+               {"figure", "TERM", "lotto639", "ncurses peer", "floor", "lotto639 / floor"}, rows);
+    return failures.empty() ? 0 : 1;
+}
+
 int run(const BenchSetup& setup) {
+    if (setup.slowLinesOnly) {
+        return runSlowLines(setup);
+    }
     const auto started = SteadyClock::now();
     std::vector<TableRow> failures;
     std::vector<TableRow> own;
@@ -328,12 +363,15 @@ int run(const BenchSetup& setup) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        std::cerr << "usage: lotto639_bench [path of lotto639]\n";
+    // --slow-lines: only the slow-line runs, for work on the pacing.
+    const bool slowLinesOnly = argc > 1 && std::string(argv[1]) == "--slow-lines";
+    const int first = slowLinesOnly ? 2 : 1;
+    if (argc > first + 1 || (argc == first + 1 && argv[first][0] == '-')) {
+        std::cerr << "usage: lotto639_bench [--slow-lines] [path of lotto639]\n";
         return 2;
     }
-    const bench::BenchSetup setup{argc == 2 ? argv[1] : e2e::builtProgram(), LOTTO639_PEER,
-                                  LOTTO639_ALLOC_COUNTER};
+    const bench::BenchSetup setup{argc == first + 1 ? argv[first] : e2e::builtProgram(),
+                                  LOTTO639_PEER, LOTTO639_ALLOC_COUNTER, slowLinesOnly};
     for (const std::string& path : {setup.program, setup.peer}) {
         if (::access(path.c_str(), X_OK) != 0) {
             std::cerr << "lotto639_bench: cannot run " << path << "\n";

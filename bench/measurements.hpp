@@ -12,6 +12,7 @@ struct BenchSetup {
     std::string program;       // path of lotto639
     std::string peer;          // path of lotto639_ncurses_peer
     std::string allocCounter;  // the heap-call counter to preload
+    bool slowLinesOnly = false;
 };
 
 // Bytes, the "y" latency and memory of one program on one terminal type,
@@ -49,9 +50,10 @@ SyscallFigures measureIdleSyscalls(const std::string& program, const std::string
 // The program on a line that takes its output at a fixed rate.
 struct SlowLineFigures {
     int bytesPerSecond = 0;
-    double stepsPerSecond = 0.0;
-    long backlogBytes = 0;        // written but not yet taken, after the window
-    double yesMilliseconds = -1;  // "y" to its cycle shown; -1: not within the limit
+    double firstPromptSeconds = -1;  // start to the first prompt shown; -1: not within the limit
+    double stepsPerSecond = 0.0;     // counted from the first prompt shown
+    long backlogBytes = 0;           // written but not yet taken, after the window
+    double yesMilliseconds = -1;     // "y" to its cycle shown; -1: not within the limit
 };
 SlowLineFigures measureSlowLine(const std::string& program, const std::string& terminalType,
                                 int bytesPerSecond, double seconds);

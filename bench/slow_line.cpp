@@ -67,6 +67,9 @@ SlowLine::SlowLine(const e2e::SpawnOptions& options, int bytesPerSecond)
     }
     ::close(slave);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // The emulator's answers (where its cursor is) go back as a terminal's
+    // would, once the line has carried what came before the question.
+    screen_.setReplySink([this](std::string_view reply) { send(reply); });
 }
 
 SlowLine::~SlowLine() {

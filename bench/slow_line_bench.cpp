@@ -19,8 +19,16 @@ SlowLineFigures measureSlowLine(const std::string& program, const std::string& t
     e2e::SpawnOptions options = optionsFor(program, terminalType);
     SlowLine line(e2e::freezeClock(options), bytesPerSecond);
 
-    // Every rotation of the prompt the line shows whole in the window, from
-    // the start.
+    // The marquee's pace counts from the first prompt shown: before it, the
+    // line is busy with the first screen, and no turn can show.
+    const auto started = SteadyClock::now();
+    if (!line.runUntil([](const e2e::TerminalScreen& screen) { return rotationShown(screen) >= 0; },
+                       std::chrono::seconds(60))) {
+        return figures;
+    }
+    figures.firstPromptSeconds = millisecondsBetween(started, SteadyClock::now()) / 1000.0;
+
+    // Every rotation of the prompt the line shows whole in the window.
     int shown = -1;
     int steps = 0;
     const auto window = std::chrono::duration_cast<std::chrono::milliseconds>(

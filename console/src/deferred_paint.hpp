@@ -33,6 +33,16 @@ public:
         forget();
     }
 
+    // Whether what is pending changes no more than one row: a turn of the
+    // prompt, which a busy line may do without, not a new screen.
+    bool pendingWithinOneRow() const {
+        int rows = 0;
+        for (int row = 1; row <= TextScreen::rows; ++row) {
+            rows += pending_.row(row).empty() ? 0 : 1;
+        }
+        return rows <= 1;
+    }
+
     // What is pending has been shown another way (a full repaint).
     void forget() {
         pending_.clear();

@@ -84,8 +84,35 @@ void KeyDecoder::feed(std::string_view bytes) {
     pending_.append(bytes);
 }
 
+// Takes an answer about the cursor from the front of the input; true while
+// the bytes there may still grow into one.
+bool KeyDecoder::takeCursorReport(bool inputIdle) {
+    while (!pending_.empty()) {
+        std::size_t length = 0;
+        switch (reportForm_.match(pending_, length)) {
+        case CursorReportForm::Match::no:
+            return false;
+        case CursorReportForm::Match::partial:
+            return !inputIdle;
+        case CursorReportForm::Match::whole:
+            break;
+        }
+        if (!questionOpen_) {
+            const KeyStep key = nextKey(std::string_view(pending_).substr(0, length),
+                                        KeyInput{table_, utf8_, true});
+            if (key.complete && key.length == length && !key.key.empty()) {
+                return false;
+            }
+        }
+        pending_.erase(0, length);
+        questionOpen_ = false;
+        ++reports_;
+    }
+    return false;
+}
+
 std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
-    if (pending_.empty()) {
+    if (takeCursorReport(inputIdle) || pending_.empty()) {
         return std::nullopt;
     }
     KeyStep step = nextKey(pending_, KeyInput{table_, utf8_, inputIdle});

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "cursor_report.hpp"
 #include "key_table.hpp"
 
 namespace console {
@@ -32,10 +34,25 @@ public:
     // Bytes held that have not yet been taken as key presses.
     std::size_t buffered() const;
 
+    // The terminal's answers to the question where its cursor is come in
+    // `form`: they are taken out wherever they arrive between key presses
+    // and counted, never given as keys. An answer that could also be a key
+    // (ESC [ 1 ; 2 R is Shift+F3 on some terminals) is the answer only
+    // while a question is open.
+    void recognizeCursorReports(CursorReportForm form) { reportForm_ = std::move(form); }
+    void questionAsked() { questionOpen_ = true; }
+    // The answers taken since the last call.
+    int takeCursorReports() { return std::exchange(reports_, 0); }
+
 private:
+    bool takeCursorReport(bool inputIdle);
+
     KeyTable table_;  // the bindings and their modified forms
     bool utf8_;
     std::string pending_;
+    CursorReportForm reportForm_;
+    bool questionOpen_ = false;
+    int reports_ = 0;
 };
 
 class Terminfo;

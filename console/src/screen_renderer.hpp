@@ -41,6 +41,8 @@ public:
     std::string handBackSequence(const TextScreen& screen) const;
 
     const TerminalProfile& profile() const { return profile_; }
+    // Whether the cursor is known to stand below the first row.
+    bool cursorBelowFirstRow() const { return at_.row >= 2; }
 
 private:
     struct Pen {

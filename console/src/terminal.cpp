@@ -94,6 +94,26 @@ std::size_t Terminal::unsentOutput() const {
     return static_cast<std::size_t>(unsent);
 }
 
+unsigned Terminal::bytesPerSecond() const {
+    struct Speed {
+        speed_t code;
+        unsigned baud;
+    };
+    static constexpr Speed speeds[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    const unsigned code = outputSpeed();
+    for (const Speed& speed : speeds) {
+        if (speed.code == code) {
+            return speed.baud / 10;
+        }
+    }
+    return 0;
+}
+
 void Terminal::enterProgramMode(bool keepSignalKeys) {
     if (saved_->valid) {
         termios raw = saved_->modes;
@@ -138,6 +158,7 @@ void Terminal::write(std::string_view bytes) {
         const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
         if (written > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
+            bytesSent_ += static_cast<std::uint64_t>(written);
         } else if (written < 0 && errno == EINTR) {
             continue;
         } else if (written < 0 && errno == EAGAIN) {

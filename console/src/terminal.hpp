@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -45,6 +46,9 @@ public:
     bool slowLine() const;
     // Bytes written but not yet sent down the line.
     std::size_t unsentOutput() const;
+    // What the line says it carries in a second, ten bits to a byte (0 when
+    // it says nothing).
+    unsigned bytesPerSecond() const;
 
     // Keys arrive raw and unechoed; a BREAK is ignored rather than read as
     // a NUL, and output goes out as sent. The signal keys are plain bytes,
@@ -61,6 +65,8 @@ public:
     // still does not move: then the rest is given up and the terminal is
     // stalled until it takes output again.
     void write(std::string_view bytes) override;
+    // Every byte the terminal has been given so far.
+    std::uint64_t bytesSent() const { return bytesSent_; }
 
     // What a stuck write watches besides the terminal: the signal pipe, and
     // the key input when it is not the terminal (-1: the terminal).
@@ -126,6 +132,7 @@ private:
     int inputDescriptor_ = -1;
     bool gone_ = false;
     bool stalled_ = false;
+    std::uint64_t bytesSent_ = 0;
     std::optional<std::chrono::steady_clock::time_point> writeDeadline_;
     bool lineLookedAt_ = false;
     bool programMode_ = false;

@@ -40,6 +40,11 @@ std::optional<KeyText> TerminalKeyboard::pollKeyPress() {
         ready_.reset();
         return key;
     }
+    if (!typedAhead_.empty()) {
+        KeyText key = std::move(typedAhead_.front());
+        typedAhead_.pop_front();
+        return key;
+    }
     readWaiting();
     const bool idle = std::chrono::steady_clock::now() - lastInput_ >= escapeDelay;
     return decoder_.next(idle);
@@ -51,6 +56,7 @@ KeyText TerminalKeyboard::pollKey() {
 
 void TerminalKeyboard::discardWaiting() {
     ready_.reset();
+    typedAhead_.clear();
     inputReady_.reset();  // look afresh: keys may have come since the last wait
     readWaiting();
     while (decoder_.next(true)) {
@@ -58,7 +64,7 @@ void TerminalKeyboard::discardWaiting() {
 }
 
 void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
-    if (ready_) {
+    if (ready_ || !typedAhead_.empty()) {
         return;
     }
     if (decoder_.buffered() > 0) {
@@ -72,9 +78,55 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(escapeDelay - since);
         limit = std::clamp(left, std::chrono::milliseconds{0}, limit);
     }
+    using Clock = std::chrono::steady_clock;
+    const auto until = Clock::now() + limit;
     const int wake[] = {wakeDescriptor_};
-    const Terminal::Ready ready = terminal_.wait(limit, wake);
-    inputReady_ = ready.terminal;
+    for (;;) {
+        const Terminal::Ready ready = terminal_.wait(limit, wake);
+        inputReady_ = ready.terminal;
+        if (!ready.terminal || ready.others != 0 || ready.writable || readBeyondReports()) {
+            return;
+        }
+        limit = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+        if (limit <= std::chrono::milliseconds{0}) {
+            return;
+        }
+    }
+}
+
+bool TerminalKeyboard::readBeyondReports() {
+    readWaiting();
+    ready_ = decoder_.next(false);
+    reports_ += decoder_.takeCursorReports();
+    return ready_.has_value() || decoder_.buffered() > 0 || terminal_.gone();
+}
+
+int TerminalKeyboard::takeCursorReports() {
+    if (!ready_ && inputReady_ != false) {
+        readBeyondReports();
+    }
+    return std::exchange(reports_, 0);
+}
+
+bool TerminalKeyboard::awaitCursorReport(std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    for (;;) {
+        readWaiting();
+        // Keys typed meanwhile are kept for later, so that an answer behind
+        // them is seen.
+        while (auto key = decoder_.next(false)) {
+            typedAhead_.push_back(std::move(*key));
+        }
+        reports_ += decoder_.takeCursorReports();
+        if (std::exchange(reports_, 0) > 0) {
+            return true;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds{0} || terminal_.gone()) {
+            return false;
+        }
+        inputReady_ = terminal_.wait(left, {}).terminal;
+    }
 }
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <optional>
 
 #include "console/keyboard.hpp"
@@ -31,12 +32,25 @@ public:
     TerminalKeyboard(Terminal& terminal, KeyDecoder decoder, int wakeDescriptor);
 
     KeyText pollKey() override;
+    // Answers about the cursor that come meanwhile do not end the wait.
     void awaitInput(std::chrono::milliseconds limit) override;
     void discardWaiting() override;
     std::optional<KeyText> pollKeyPress() override;
 
+    // The terminal has been asked where its cursor is (KeyDecoder).
+    void questionAsked() { decoder_.questionAsked(); }
+    // The answers that have come since the last call, looking at what the
+    // terminal has sent so far.
+    int takeCursorReports();
+    // Waits until an answer comes or `deadline` passes, reading keys into
+    // the queue meanwhile; whether one came.
+    bool awaitCursorReport(std::chrono::steady_clock::time_point deadline);
+
 private:
     void readWaiting();
+    // Reads what the last wait found, and whether there is more than answers
+    // about the cursor: a key press, or part of one.
+    bool readBeyondReports();
 
     Terminal& terminal_;
     KeyDecoder decoder_;
@@ -48,6 +62,9 @@ private:
     // nothing when the poll must look for itself.
     std::optional<bool> inputReady_;
     std::chrono::steady_clock::time_point lastInput_{};
+    // Key presses read while waiting for an answer about the cursor.
+    std::deque<KeyText> typedAhead_;
+    int reports_ = 0;  // answers taken from the decoder, not yet told
 };
 
 // Key presses read from redirected standard input: every byte is a key, and

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -23,6 +24,10 @@ constexpr std::chrono::milliseconds failurePause{200};
 // How long the way out may take to send its bytes to a terminal that does
 // not take them: what is left then is thrown away.
 constexpr std::chrono::milliseconds handBackBound{200};
+
+// How long the way out waits for the terminal to answer a question about
+// its cursor, at most.
+constexpr std::chrono::milliseconds answerAtHandBackBound{2000};
 
 // The description of the terminal TERM names; it must be able to address
 // the cursor.
@@ -67,8 +72,17 @@ TerminalSession::TerminalSession()
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
     if (inputIsConsole_) {
-        keyboard_ = std::make_unique<TerminalKeyboard>(
-            *terminal_, KeyDecoder(keyBindingsFor(entry), locale.utf8), wake);
+        const TerminalProfile& profile = renderer_->profile();
+        KeyDecoder decoder(keyBindingsFor(entry), locale.utf8);
+        decoder.recognizeCursorReports(profile.cursorReport);
+        auto keys = std::make_unique<TerminalKeyboard>(*terminal_, std::move(decoder), wake);
+        terminalKeys_ = keys.get();
+        keyboard_ = std::move(keys);
+        // The answers come back on the terminal's input: only a run that
+        // reads it may ask.
+        if (!profile.cursorQuery.empty()) {
+            pacing_.emplace(terminal_->bytesPerSecond());
+        }
     } else {
         keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, *terminal_, wake);
     }
@@ -91,6 +105,13 @@ void TerminalSession::takeOver() {
     signals::setFaultAction(&Terminal::handBackAfterFault);
     signals::install();
     enterProgramMode();
+    if (pacing_) {
+        // Asked before the first screen, so that whether the terminal
+        // answers is known by the time a screen waits on a slow line. The
+        // first paint places the cursor afresh.
+        const TerminalProfile& profile = renderer_->profile();
+        ask(profile.cursorAddress(2, 1) + profile.cursorQuery);
+    }
     screen_.setObserver(painter_.get());
     takenOver_ = true;
 }
@@ -112,6 +133,7 @@ void TerminalSession::handBack() {
             // Out of memory: the terminal is handed back all the same.
         }
     }
+    awaitOpenAnswer();
     sendHandBack();
     signals::uninstall();
 }
@@ -127,11 +149,70 @@ void TerminalSession::show() {
         return;
     }
     painter_->flush(screen_);
+    askIfDue();
 }
 
 void TerminalSession::showUnlessLineBusy() {
-    if (!pacedLine_ || terminal_->unsentOutput() == 0) {
+    // A new screen goes out at once, busy line or not: only a turn of the
+    // prompt (a change within one row) waits.
+    if (!painter_->pendingWithinOneRow() || !lineBusy()) {
         show();
+    }
+}
+
+bool TerminalSession::lineBusy() {
+    if (pacedLine_ && terminal_->unsentOutput() > 0) {
+        return true;
+    }
+    if (!pacing_) {
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    takeAnswers(now);
+    return pacing_->behind(now, terminal_->bytesSent());
+}
+
+void TerminalSession::takeAnswers(std::chrono::steady_clock::time_point now) {
+    for (int answers = terminalKeys_->takeCursorReports(); answers > 0; --answers) {
+        pacing_->answered(now);
+    }
+}
+
+// The question goes after a paint, with the cursor below the first row: an
+// answer for the first row could look like a key (ESC [ 1 ; 2 R).
+void TerminalSession::askIfDue() {
+    if (!pacing_ || terminal_->stalled()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    takeAnswers(now);
+    if (!pacing_->awaitingAnswer(now) && pacing_->wantsToAsk(terminal_->bytesSent()) &&
+        renderer_->cursorBelowFirstRow()) {
+        ask(renderer_->profile().cursorQuery);
+    }
+}
+
+void TerminalSession::ask(const std::string& question) {
+    terminal_->write(question);
+    terminalKeys_->questionAsked();
+    pacing_->asked(std::chrono::steady_clock::now(), terminal_->bytesSent());
+}
+
+// An answer still to come would reach whoever reads the terminal next (the
+// shell, as typed text): it is waited for, as long as the line may
+// reasonably take.
+void TerminalSession::awaitOpenAnswer() {
+    if (!pacing_ || terminal_->stalled() || terminal_->gone()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    takeAnswers(now);
+    if (!pacing_->awaitingAnswer(now)) {
+        return;
+    }
+    const auto deadline = std::min(*pacing_->deadline(), now + answerAtHandBackBound);
+    if (terminalKeys_->awaitCursorReport(deadline)) {
+        pacing_->answered(std::chrono::steady_clock::now());
     }
 }
 
@@ -144,6 +225,7 @@ void TerminalSession::enterProgramMode() {
 
 void TerminalSession::leaveProgramMode() {
     terminal_->boundWrites(handBackBound);
+    awaitOpenAnswer();
     sendHandBack();
 }
 

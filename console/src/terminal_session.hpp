@@ -2,12 +2,14 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
 #include "deferred_paint.hpp"
 #include "failure_report.hpp"
+#include "output_pacing.hpp"
 #include "screen_renderer.hpp"
 #include "terminal.hpp"
 #include "terminal_keyboard.hpp"
@@ -61,6 +63,11 @@ private:
     void throwIfGone();
     void show();
     void showUnlessLineBusy();
+    bool lineBusy();
+    void takeAnswers(std::chrono::steady_clock::time_point now);
+    void askIfDue();
+    void ask(const std::string& question);
+    void awaitOpenAnswer();
     void enterProgramMode();
     void leaveProgramMode();
     void sendHandBack();
@@ -75,11 +82,15 @@ private:
     bool inputIsConsole_;
     bool outputIsConsole_;
     std::unique_ptr<KeySource> keyboard_;
+    TerminalKeyboard* terminalKeys_ = nullptr;  // when the keys are the terminal's
     bool takenOver_ = false;
-    // On a slow line a turn of the prompt is not sent while the line is
-    // still busy with earlier output: the next one sent shows the rotation
-    // of its time, and nothing stale piles up before a new screen.
+    // A turn of the prompt is not sent while the line is still busy with
+    // earlier output: the next one sent shows the rotation of its time, and
+    // nothing stale piles up before a new screen. A serial line says how
+    // much it has not sent (pacedLine_); any terminal that answers where its
+    // cursor is says how much it has taken (pacing_).
     bool pacedLine_ = false;
+    std::optional<OutputPacing> pacing_;
     int reportWriteError_ = 0;
     // The hand-back made at the take-over, for when memory has run out.
     std::string handBackBytes_;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The form of a terminal's answer to the question where its cursor is, as
+// its entry gives it (u6): fixed text around two decimal numbers.
+class CursorReportForm {
+public:
+    // No form: nothing is taken as an answer.
+    CursorReportForm() = default;
+    // The form of `pattern` (a u6 string); no form where the answer would
+    // not be an escape sequence with two decimal numbers and an end.
+    static CursorReportForm of(const std::string& pattern);
+
+    bool empty() const { return prefix_.empty(); }
+
+    enum class Match { no, partial, whole };
+    // How the bytes at the front of `in` stand to an answer; for a whole
+    // one, `length` is its length.
+    Match match(std::string_view in, std::size_t& length) const;
+
+private:
+    std::string prefix_;
+    std::string middle_;
+    std::string suffix_;
+};
+
+}  // namespace console

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
+namespace console {
+
+// How far the terminal is behind with the output, told by the terminal
+// itself: after some output the terminal is asked where its cursor is, and
+// since it answers only once it has taken everything sent before the
+// question, the answer says that much has arrived. A pseudo-terminal keeps
+// no count of what its reader has not taken, and a line (ssh, a serial
+// adapter) may hold more than the kernel knows of, so this is the one
+// measure that holds for all of them.
+//
+// A turn of the prompt waits while too much is unconfirmed, so that a slow
+// line never piles up stale turns in front of a new screen.
+//
+// Plain logic: the times and byte counts come from the caller.
+class OutputPacing {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Output is asked about once this much of it is unconfirmed; after
+    // answers that come at once (a fast line) less often, up to the most.
+    static constexpr std::uint64_t askAfterFirst = 128;
+    static constexpr std::uint64_t askAfterMost = 2048;
+    // An answer counts as at once within this.
+    static constexpr std::chrono::milliseconds promptAnswer{50};
+    // The output that may be unconfirmed beyond the point asked about before
+    // turns wait.
+    static constexpr std::uint64_t slack = 384;
+    // How long an answer is waited for: this, plus twice the time the
+    // unconfirmed output takes at the line's speed. A terminal that never
+    // answered the first question within it is taken to give no answers.
+    static constexpr std::chrono::milliseconds answerWait{2000};
+
+    // bytesPerSecond: what the line says it carries (0: unknown, taken as
+    // fast).
+    explicit OutputPacing(unsigned bytesPerSecond) : bytesPerSecond_(bytesPerSecond) {}
+
+    // Whether to ask now: no question is open, the terminal has not been
+    // found silent, and enough output is unconfirmed (the first question at
+    // once).
+    bool wantsToAsk(std::uint64_t bytesSent) const;
+    // A question went out; bytesSent counts it.
+    void asked(Clock::time_point now, std::uint64_t bytesSent);
+    // The terminal answered the open question.
+    void answered(Clock::time_point now);
+    // Whether a question is open and still worth waiting for; an open one
+    // whose wait is over is given up (a terminal that never answered is then
+    // taken to give no answers, and one that did is asked again).
+    bool awaitingAnswer(Clock::time_point now);
+    // Whether a turn of the prompt should wait: the terminal answers, the
+    // open question is worth waiting for, and more is unconfirmed than was
+    // when it is asked, by the slack.
+    bool behind(Clock::time_point now, std::uint64_t bytesSent);
+    // When the open question is given up.
+    std::optional<Clock::time_point> deadline() const;
+
+    // Whether the terminal has answered at all.
+    bool answers() const { return answers_ == Answers::yes; }
+
+private:
+    enum class Answers { notYet, yes, no };
+
+    unsigned bytesPerSecond_;
+    Answers answers_ = Answers::notYet;
+    std::uint64_t confirmed_ = 0;  // bytes the terminal has surely taken
+    std::uint64_t askAfter_ = askAfterFirst;
+    std::optional<std::uint64_t> askedAt_;  // bytes sent up to the open question
+    Clock::time_point askedTime_{};
+    Clock::time_point deadline_{};
+    int givenUp_ = 0;  // questions given up in a row
+};
+
+}  // namespace console

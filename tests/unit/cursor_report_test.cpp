@@ -1,0 +1,135 @@
+// The form of a terminal's answer about its cursor, and the key decoder
+// taking those answers out of the keys.
+#include "cursor_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "key_decoder.hpp"
+#include "terminal_profile.hpp"
+#include "terminfo.hpp"
+#include "terminfo_bindings.hpp"
+
+namespace {
+
+using console::CursorReportForm;
+using console::KeyDecoder;
+using console::KeyText;
+using Match = CursorReportForm::Match;
+
+std::string E(const std::string& rest) {
+    return "\x1b" + rest;
+}
+
+Match matchOf(const CursorReportForm& form, const std::string& bytes, std::size_t& length) {
+    return form.match(bytes, length);
+}
+
+TEST(CursorReportForm, ReadsTheAnswerOfRealEntries) {
+    for (const char* name : {"xterm-256color", "screen-256color", "linux", "vt100"}) {
+        const auto profile = console::profileFor(console::Terminfo::load(name),
+                                                 console::LocaleFacts::asciiOnly());
+        EXPECT_EQ(profile.cursorQuery, E("[6n")) << name;
+        std::size_t length = 0;
+        EXPECT_EQ(matchOf(profile.cursorReport, E("[24;80Rx"), length), Match::whole) << name;
+        EXPECT_EQ(length, 8U) << name;
+    }
+}
+
+struct MatchCase {
+    const char* name;
+    std::string bytes;
+    Match match;
+    std::size_t length;
+};
+
+TEST(CursorReportForm, TellsAnswersFromKeysAndWaitsForTheirEnd) {
+    const CursorReportForm form = CursorReportForm::of(E("[%i%d;%dR"));
+    const std::vector<MatchCase> cases{
+        {"whole", E("[1;1R"), Match::whole, 6},
+        {"followed by a key", E("[12;34Ry"), Match::whole, 8},
+        {"cut in the row", E("[12"), Match::partial, 0},
+        {"cut before the end", E("[12;3"), Match::partial, 0},
+        {"only the start", "\x1b", Match::partial, 0},
+        {"an arrow key", E("[A"), Match::no, 0},
+        {"Insert", E("[2~"), Match::no, 0},
+        {"no column", E("[12;R"), Match::no, 0},
+        {"five digits", E("[12345;1R"), Match::no, 0},
+        {"a letter", "y", Match::no, 0},
+    };
+    for (const MatchCase& c : cases) {
+        std::size_t length = 0;
+        EXPECT_EQ(matchOf(form, c.bytes, length), c.match) << c.name;
+        if (c.match == Match::whole) {
+            EXPECT_EQ(length, c.length) << c.name;
+        }
+    }
+}
+
+TEST(CursorReportForm, HasNoFormWhereTheAnswerCannotBeRead) {
+    EXPECT_FALSE(CursorReportForm::of(E("[%i%d;%dR")).empty());
+    EXPECT_FALSE(CursorReportForm::of(E("[%i%p2%d;%p1%dR")).empty()) << "column first";
+    EXPECT_TRUE(CursorReportForm::of(E("[%i%d;%d")).empty()) << "no end";
+    EXPECT_TRUE(CursorReportForm::of("%i%d;%dR").empty()) << "not an escape sequence";
+    EXPECT_TRUE(CursorReportForm::of(E("[%p1%c%p2%c")).empty()) << "numbers sent in binary";
+    EXPECT_TRUE(CursorReportForm::of(E("[%d")).empty()) << "one number";
+}
+
+std::vector<KeyText> keysOf(KeyDecoder& decoder, const std::string& bytes) {
+    std::vector<KeyText> keys;
+    decoder.feed(bytes);
+    while (auto key = decoder.next(true)) {
+        keys.push_back(*key);
+    }
+    return keys;
+}
+
+KeyDecoder xtermDecoder() {
+    KeyDecoder decoder(testing_support::terminfoBindings("xterm-256color"));
+    decoder.recognizeCursorReports(CursorReportForm::of(E("[%i%d;%dR")));
+    return decoder;
+}
+
+TEST(KeyDecoderAnswers, AreTakenOutBetweenKeysAndCounted) {
+    KeyDecoder decoder = xtermDecoder();
+    EXPECT_EQ(keysOf(decoder, "a" + E("[24;1R") + E("[12;80R") + "y"),
+              (std::vector<KeyText>{"a", "y"}));
+    EXPECT_EQ(decoder.takeCursorReports(), 2);
+    EXPECT_EQ(decoder.takeCursorReports(), 0);
+}
+
+TEST(KeyDecoderAnswers, ArriveSplitAnywhere) {
+    const std::string answer = E("[24;17R");
+    for (std::size_t split = 1; split < answer.size(); ++split) {
+        KeyDecoder decoder = xtermDecoder();
+        decoder.feed(answer.substr(0, split));
+        EXPECT_FALSE(decoder.next(false).has_value()) << split;
+        decoder.feed(answer.substr(split) + "n");
+        EXPECT_EQ(decoder.next(false), KeyText("n")) << split;
+        EXPECT_EQ(decoder.takeCursorReports(), 1) << split;
+    }
+}
+
+TEST(KeyDecoderAnswers, OneThatIsAlsoAKeyIsTheAnswerOnlyWhileAQuestionIsOpen) {
+    KeyDecoder decoder = xtermDecoder();
+    const std::string shiftF3 = E("[1;2R");
+    const std::vector<KeyText> key = keysOf(decoder, shiftF3);
+    ASSERT_EQ(key.size(), 1U);
+    EXPECT_FALSE(key[0].empty()) << "Shift+F3 when nothing was asked";
+    EXPECT_EQ(decoder.takeCursorReports(), 0);
+    decoder.questionAsked();
+    EXPECT_TRUE(keysOf(decoder, shiftF3).empty());
+    EXPECT_EQ(decoder.takeCursorReports(), 1);
+    EXPECT_EQ(keysOf(decoder, shiftF3).size(), 1U) << "the question was answered";
+}
+
+TEST(KeyDecoderAnswers, KeysThatStartLikeAnAnswerStillDecode) {
+    KeyDecoder decoder = xtermDecoder();
+    const std::vector<KeyText> keys = keysOf(decoder, E("[2~") + E("[A") + "\x1b");
+    ASSERT_EQ(keys.size(), 3U);
+    EXPECT_EQ(decoder.takeCursorReports(), 0);
+}
+
+}  // namespace

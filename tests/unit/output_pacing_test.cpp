@@ -1,0 +1,126 @@
+// The terminal's answers about its cursor as a measure of how far behind it
+// is: when to ask, when a turn of the prompt waits, and what a terminal that
+// does not answer, or answers late, gets.
+#include "output_pacing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace {
+
+using console::OutputPacing;
+using namespace std::chrono_literals;
+
+// A pacing with its own clock and byte count.
+struct Line {
+    OutputPacing pacing{0};
+    OutputPacing::Clock::time_point now{};
+    std::uint64_t sent = 0;
+
+    void send(std::uint64_t bytes) { sent += bytes; }
+    void later(OutputPacing::Clock::duration by) { now += by; }
+    bool ask() {
+        if (pacing.awaitingAnswer(now) || !pacing.wantsToAsk(sent)) {
+            return false;
+        }
+        send(4);
+        pacing.asked(now, sent);
+        return true;
+    }
+    bool behind() { return pacing.behind(now, sent); }
+};
+
+TEST(OutputPacing, AsksFirstAtOnceThenAfterEnoughOutput) {
+    Line line;
+    EXPECT_TRUE(line.ask());
+    EXPECT_FALSE(line.ask()) << "one question at a time";
+    line.later(100ms);
+    line.pacing.answered(line.now);
+    line.send(OutputPacing::askAfterFirst - 1);
+    EXPECT_FALSE(line.ask());
+    line.send(1);
+    EXPECT_TRUE(line.ask());
+}
+
+TEST(OutputPacing, TurnsWaitOnlyWhileTooMuchIsUnconfirmed) {
+    Line line;
+    line.ask();
+    line.pacing.answered(line.now + 100ms);  // not at once: the next wait stays short
+    line.send(2000);                         // a screen
+    ASSERT_TRUE(line.ask());
+    EXPECT_TRUE(line.behind()) << "a screen is still on its way";
+    line.later(500ms);
+    line.pacing.answered(line.now);
+    EXPECT_FALSE(line.behind());
+    // A line that keeps up: turns go on while the question is open.
+    line.send(OutputPacing::askAfterFirst);
+    ASSERT_TRUE(line.ask());
+    line.send(OutputPacing::slack - 20);
+    EXPECT_FALSE(line.behind());
+    line.send(40);
+    EXPECT_TRUE(line.behind());
+}
+
+TEST(OutputPacing, PromptAnswersMakeQuestionsRarerUpToTheMost) {
+    Line line;
+    line.ask();
+    std::uint64_t after = OutputPacing::askAfterFirst;
+    for (int round = 0; round < 8; ++round) {
+        line.later(1ms);
+        line.pacing.answered(line.now);
+        after = std::min(after * 2, OutputPacing::askAfterMost);
+        line.send(after - 1);
+        EXPECT_FALSE(line.ask()) << round;
+        line.send(1);
+        EXPECT_TRUE(line.ask()) << round;
+    }
+    // One slow answer (a line that fell behind) asks often again.
+    line.later(OutputPacing::promptAnswer + 1ms);
+    line.pacing.answered(line.now);
+    line.send(OutputPacing::askAfterFirst);
+    EXPECT_TRUE(line.ask());
+}
+
+TEST(OutputPacing, ATerminalThatNeverAnswersHoldsNothingAndIsAskedNoMore) {
+    Line line;
+    ASSERT_TRUE(line.ask());
+    line.send(5000);
+    EXPECT_FALSE(line.behind()) << "not known to answer: nothing waits for it";
+    line.later(OutputPacing::answerWait);
+    EXPECT_FALSE(line.pacing.awaitingAnswer(line.now));
+    EXPECT_FALSE(line.ask());
+    EXPECT_FALSE(line.pacing.answers());
+    // An answer that comes after all: it does answer, only slowly.
+    line.pacing.answered(line.now);
+    EXPECT_TRUE(line.pacing.answers());
+    EXPECT_TRUE(line.ask());
+}
+
+TEST(OutputPacing, AnAnswerNotComingIsAskedForAgainEachTimeWaitingLonger) {
+    Line line;
+    line.ask();
+    line.pacing.answered(line.now + 100ms);
+    line.send(3000);
+    ASSERT_TRUE(line.ask());
+    auto wait = OutputPacing::Clock::duration(OutputPacing::answerWait);
+    for (int round = 0; round < 3; ++round) {
+        const auto deadline = line.pacing.deadline();
+        ASSERT_TRUE(deadline.has_value());
+        EXPECT_EQ(*deadline - line.now, wait) << round;
+        line.now = *deadline;
+        EXPECT_FALSE(line.behind()) << "given up: one turn goes out";
+        EXPECT_TRUE(line.ask()) << "and the terminal is asked again";
+        wait *= 2;
+    }
+}
+
+TEST(OutputPacing, TheWaitAllowsTwiceTheLinesTimeForWhatIsUnconfirmed) {
+    OutputPacing pacing(240);  // 2400 baud
+    const OutputPacing::Clock::time_point start{};
+    pacing.asked(start, 2400);
+    EXPECT_EQ(pacing.deadline(), start + OutputPacing::answerWait + 20s);
+}
+
+}  // namespace
