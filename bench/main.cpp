@@ -282,6 +282,7 @@ std::string today() {
 // Only the slow-line runs, in a table of their own.
 int runSlowLines(const BenchSetup& setup) {
     std::vector<Comparison> comparisons;
+    comparisons.reserve(terminalTypes.size());
     for (const std::string& type : terminalTypes) {
         comparisons.push_back({type, {}, {}});
     }

@@ -29,8 +29,8 @@ Match matchOf(const CursorReportForm& form, const std::string& bytes, std::size_
 
 TEST(CursorReportForm, ReadsTheAnswerOfRealEntries) {
     for (const char* name : {"xterm-256color", "screen-256color", "linux", "vt100"}) {
-        const auto profile = console::profileFor(console::Terminfo::load(name),
-                                                 console::LocaleFacts::asciiOnly());
+        const auto profile =
+            console::profileFor(console::Terminfo::load(name), console::LocaleFacts::asciiOnly());
         EXPECT_EQ(profile.cursorQuery, E("[6n")) << name;
         std::size_t length = 0;
         EXPECT_EQ(matchOf(profile.cursorReport, E("[24;80Rx"), length), Match::whole) << name;
