@@ -58,7 +58,7 @@ bool OutputPacing::awaitingAnswer(Clock::time_point now) {
 }
 
 bool OutputPacing::behind(Clock::time_point now, std::uint64_t bytesSent) {
-    return awaitingAnswer(now) && answers_ == Answers::yes &&
+    return awaitingAnswer(now) && answers_ == Answers::yes && now - askedTime_ > promptAnswer &&
            bytesSent - confirmed_ >= askAfter_ + slack;
 }
 

@@ -53,8 +53,9 @@ public:
     // taken to give no answers, and one that did is asked again).
     bool awaitingAnswer(Clock::time_point now);
     // Whether a turn of the prompt should wait: the terminal answers, the
-    // open question is worth waiting for, and more is unconfirmed than was
-    // when it is asked, by the slack.
+    // open question is worth waiting for and has had the time an answer at
+    // once takes, and more is unconfirmed than was when it is asked, by the
+    // slack.
     bool behind(Clock::time_point now, std::uint64_t bytesSent);
     // When the open question is given up.
     std::optional<Clock::time_point> deadline() const;

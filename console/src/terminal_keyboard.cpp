@@ -97,15 +97,22 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
 bool TerminalKeyboard::readBeyondReports() {
     readWaiting();
     ready_ = decoder_.next(false);
-    reports_ += decoder_.takeCursorReports();
+    countReports();
     return ready_.has_value() || decoder_.buffered() > 0 || terminal_.gone();
 }
 
-int TerminalKeyboard::takeCursorReports() {
+void TerminalKeyboard::countReports() {
+    if (const int taken = decoder_.takeCursorReports(); taken > 0) {
+        reports_.count += taken;
+        reports_.last = std::chrono::steady_clock::now();
+    }
+}
+
+TerminalKeyboard::CursorReports TerminalKeyboard::takeCursorReports() {
     if (!ready_ && inputReady_ != false) {
         readBeyondReports();
     }
-    return std::exchange(reports_, 0);
+    return std::exchange(reports_, {});
 }
 
 bool TerminalKeyboard::awaitCursorReport(std::chrono::steady_clock::time_point deadline) {
@@ -117,8 +124,8 @@ bool TerminalKeyboard::awaitCursorReport(std::chrono::steady_clock::time_point d
         while (auto key = decoder_.next(false)) {
             typedAhead_.push_back(std::move(*key));
         }
-        reports_ += decoder_.takeCursorReports();
-        if (std::exchange(reports_, 0) > 0) {
+        countReports();
+        if (std::exchange(reports_, {}).count > 0) {
             return true;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());

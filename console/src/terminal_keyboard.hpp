@@ -40,8 +40,12 @@ public:
     // The terminal has been asked where its cursor is (KeyDecoder).
     void questionAsked() { decoder_.questionAsked(); }
     // The answers that have come since the last call, looking at what the
-    // terminal has sent so far.
-    int takeCursorReports();
+    // terminal has sent so far, and when the last of them was read.
+    struct CursorReports {
+        int count = 0;
+        std::chrono::steady_clock::time_point last{};
+    };
+    CursorReports takeCursorReports();
     // Waits until an answer comes or `deadline` passes, reading keys into
     // the queue meanwhile; whether one came.
     bool awaitCursorReport(std::chrono::steady_clock::time_point deadline);
@@ -51,6 +55,7 @@ private:
     // Reads what the last wait found, and whether there is more than answers
     // about the cursor: a key press, or part of one.
     bool readBeyondReports();
+    void countReports();
 
     Terminal& terminal_;
     KeyDecoder decoder_;
@@ -64,7 +69,7 @@ private:
     std::chrono::steady_clock::time_point lastInput_{};
     // Key presses read while waiting for an answer about the cursor.
     std::deque<KeyText> typedAhead_;
-    int reports_ = 0;  // answers taken from the decoder, not yet told
+    CursorReports reports_;  // answers taken from the decoder, not yet told
 };
 
 // Key presses read from redirected standard input: every byte is a key, and

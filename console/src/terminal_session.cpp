@@ -26,8 +26,10 @@ constexpr std::chrono::milliseconds failurePause{200};
 constexpr std::chrono::milliseconds handBackBound{200};
 
 // How long the way out waits for the terminal to answer a question about
-// its cursor, at most.
+// its cursor, at most: a terminal that has answered before is given longer
+// than one that may never answer.
 constexpr std::chrono::milliseconds answerAtHandBackBound{2000};
+constexpr std::chrono::milliseconds firstAnswerAtHandBackBound{250};
 
 // The description of the terminal TERM names; it must be able to address
 // the cursor.
@@ -168,13 +170,14 @@ bool TerminalSession::lineBusy() {
         return false;
     }
     const auto now = std::chrono::steady_clock::now();
-    takeAnswers(now);
+    takeAnswers();
     return pacing_->behind(now, terminal_->bytesSent());
 }
 
-void TerminalSession::takeAnswers(std::chrono::steady_clock::time_point now) {
-    for (int answers = terminalKeys_->takeCursorReports(); answers > 0; --answers) {
-        pacing_->answered(now);
+void TerminalSession::takeAnswers() {
+    const TerminalKeyboard::CursorReports answers = terminalKeys_->takeCursorReports();
+    for (int answer = 0; answer < answers.count; ++answer) {
+        pacing_->answered(answers.last);
     }
 }
 
@@ -185,7 +188,7 @@ void TerminalSession::askIfDue() {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    takeAnswers(now);
+    takeAnswers();
     if (!pacing_->awaitingAnswer(now) && pacing_->wantsToAsk(terminal_->bytesSent()) &&
         renderer_->cursorBelowFirstRow()) {
         ask(renderer_->profile().cursorQuery);
@@ -206,11 +209,12 @@ void TerminalSession::awaitOpenAnswer() {
         return;
     }
     const auto now = std::chrono::steady_clock::now();
-    takeAnswers(now);
+    takeAnswers();
     if (!pacing_->awaitingAnswer(now)) {
         return;
     }
-    const auto deadline = std::min(*pacing_->deadline(), now + answerAtHandBackBound);
+    const auto bound = pacing_->answers() ? answerAtHandBackBound : firstAnswerAtHandBackBound;
+    const auto deadline = std::min(*pacing_->deadline(), now + bound);
     if (terminalKeys_->awaitCursorReport(deadline)) {
         pacing_->answered(std::chrono::steady_clock::now());
     }

@@ -64,7 +64,7 @@ private:
     void show();
     void showUnlessLineBusy();
     bool lineBusy();
-    void takeAnswers(std::chrono::steady_clock::time_point now);
+    void takeAnswers();
     void askIfDue();
     void ask(const std::string& question);
     void awaitOpenAnswer();

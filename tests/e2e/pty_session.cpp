@@ -284,7 +284,33 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.rows, opti
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     processFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 
-    screen_.setReplySink([this](std::string_view reply) { send(reply); });
+    screen_.setReplySink([this](std::string_view reply) {
+        if (pressing_ || answers_ == Answers::atOnce) {
+            send(reply);
+        } else if (answers_ == Answers::held) {
+            heldAnswers_.append(reply);
+        }
+    });
+}
+
+void PtySession::setAnswers(Answers answers) {
+    answers_ = answers;
+}
+
+void PtySession::releaseAnswers() {
+    answers_ = Answers::atOnce;
+    send(std::exchange(heldAnswers_, {}));
+}
+
+int PtySession::questionsAsked() const {
+    // The question as the tested entries spell it (u7).
+    const std::string question = "\x1b[6n";
+    int count = 0;
+    for (std::size_t at = output_.find(question); at != std::string::npos;
+         at = output_.find(question, at + 1)) {
+        ++count;
+    }
+    return count;
 }
 
 PtySession::~PtySession() {
@@ -376,6 +402,12 @@ void PtySession::recordEnd(int waitStatus, const rusage& usage) {
         // A hung-up terminal has no modes to read any more.
         if (tcgetattr(slave_, &state.modes) == 0) {
             state.statusFlags = fcntl(slave_, F_GETFL);
+            // In canonical mode the count stops at the last whole line:
+            // every byte counts here.
+            termios uncooked = state.modes;
+            uncooked.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+            tcsetattr(slave_, TCSANOW, &uncooked);
+            ioctl(slave_, FIONREAD, &state.unreadInput);
             stateAtExit_ = state;
         }
         close(slave_);

@@ -84,6 +84,9 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status);
 struct TerminalState {
     termios modes{};
     int statusFlags = 0;
+    // Bytes in the terminal's input that nobody has read: at the program's
+    // end, what the shell would read next as typed.
+    int unreadInput = 0;
 };
 
 // The environment a program started with these options gets.
@@ -128,8 +131,20 @@ public:
     // Presses a key of the terminal: it sends what it sends for that key in
     // its current modes.
     void pressKey(VTermKey key, VTermModifier modifiers = VTERM_MOD_NONE) {
+        pressing_ = true;
         screen_.pressKey(key, modifiers);
+        pressing_ = false;
     }
+    // The terminal's answers to the program's questions (where the cursor
+    // is): given at once, as a terminal does; held back until released, as
+    // a slow or distant one; or never given, as a terminal that does not
+    // answer.
+    enum class Answers { atOnce, held, never };
+    void setAnswers(Answers answers);
+    // Gives the answers held so far, and every later one at once.
+    void releaseAnswers();
+    // How many times the program has asked so far.
+    int questionsAsked() const;
     // The pipe on standard input (SpawnOptions::stdinPipe).
     void writeStdin(std::string_view bytes);
     void closeStdin();
@@ -190,6 +205,9 @@ private:
 
     TerminalScreen screen_;
     std::string output_;
+    Answers answers_ = Answers::atOnce;
+    std::string heldAnswers_;
+    bool pressing_ = false;  // what the emulator sends now is a key
     pid_t pid_ = -1;
     int master_ = -1;
     // The terminal's program side, held so that its modes and status flags

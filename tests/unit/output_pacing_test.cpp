@@ -50,6 +50,8 @@ TEST(OutputPacing, TurnsWaitOnlyWhileTooMuchIsUnconfirmed) {
     line.pacing.answered(line.now + 100ms);  // not at once: the next wait stays short
     line.send(2000);                         // a screen
     ASSERT_TRUE(line.ask());
+    EXPECT_FALSE(line.behind()) << "an answer at once may yet come";
+    line.later(OutputPacing::promptAnswer + 1ms);
     EXPECT_TRUE(line.behind()) << "a screen is still on its way";
     line.later(500ms);
     line.pacing.answered(line.now);
@@ -57,6 +59,7 @@ TEST(OutputPacing, TurnsWaitOnlyWhileTooMuchIsUnconfirmed) {
     // A line that keeps up: turns go on while the question is open.
     line.send(OutputPacing::askAfterFirst);
     ASSERT_TRUE(line.ask());
+    line.later(OutputPacing::promptAnswer + 1ms);
     line.send(OutputPacing::slack - 20);
     EXPECT_FALSE(line.behind());
     line.send(40);

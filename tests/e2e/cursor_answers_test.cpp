@@ -1,0 +1,85 @@
+// The program asks the terminal where its cursor is, to learn how much of
+// its output the terminal has taken. A turn of the prompt waits for a late
+// answer; a terminal that never answers still gets the whole run; and no
+// answer is left behind for the shell to read as typed text.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "check_assertions.hpp"
+#include "lotto_model.hpp"
+#include "lotto_run.hpp"
+#include "screen_checks.hpp"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Waits until the program has asked more than `before` questions.
+CheckResult askedMoreThan(PtySession& session, int before) {
+    return session.waitFor("a question asked", [&](const TerminalScreen&) {
+        return session.questionsAsked() > before;
+    });
+}
+
+TEST(CursorAnswers, TurnsWaitForALateAnswerAndGoOnOnceItComes) {
+    LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
+    LottoModel model(frozenReading);
+    auto options = lottoOptions();
+    PtySession session(freezeClock(options));
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
+    session.setAnswers(PtySession::Answers::held);
+    const int asked = session.questionsAsked();
+    session.send("y");
+    // A new screen is more than the terminal may be behind by: the program
+    // asks about it, and the prompt does not turn until the answer comes.
+    const auto& next = model.nextCycle();
+    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
+    ASSERT_TRUE(succeeded(session.waitFor(matchesModel(next, inPromptArea))));
+    EXPECT_FALSE(succeeded(session.waitFor(promptTurning(), 500ms)))
+        << "the prompt turned with its screen unconfirmed";
+    session.releaseAnswers();
+    EXPECT_TRUE(succeeded(session.waitFor(cycleShown(next))));
+}
+
+TEST(CursorAnswers, AnAnswerStillComingAtTheEndIsTakenNotLeftForTheShell) {
+    PtySession session(lottoOptions());
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    session.setAnswers(PtySession::Answers::held);
+    const int asked = session.questionsAsked();
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
+    session.send("n");
+    ASSERT_TRUE(succeeded(session.waitFor(gridCleared())));
+    session.releaseAnswers();
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    ASSERT_TRUE(session.stateAtExit().has_value());
+    EXPECT_EQ(session.stateAtExit()->unreadInput, 0)
+        << "the answer was left for whoever reads next";
+}
+
+TEST(CursorAnswers, ATerminalThatNeverAnswersGetsTheWholeRun) {
+    PtySession session(lottoOptions());
+    session.setAnswers(PtySession::Answers::never);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    for (int turn = 0; turn < 3; ++turn) {
+        const std::string shown = promptShown(session.screen());
+        ASSERT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown)))) << turn;
+    }
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    const std::string shown = promptShown(session.screen());
+    EXPECT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown), 1s)));
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+}
+
+}  // namespace
+}  // namespace e2e
