@@ -109,9 +109,7 @@ void TerminalKeyboard::countReports() {
 }
 
 TerminalKeyboard::CursorReports TerminalKeyboard::takeCursorReports() {
-    if (!ready_ && inputReady_ != false) {
-        readBeyondReports();
-    }
+    countReports();
     return std::exchange(reports_, {});
 }
 

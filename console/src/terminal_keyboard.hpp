@@ -39,8 +39,8 @@ public:
 
     // The terminal has been asked where its cursor is (KeyDecoder).
     void questionAsked() { decoder_.questionAsked(); }
-    // The answers that have come since the last call, looking at what the
-    // terminal has sent so far, and when the last of them was read.
+    // The answers read since the last call (the waits and polls read them
+    // with the keys), and when the last of them was read.
     struct CursorReports {
         int count = 0;
         std::chrono::steady_clock::time_point last{};
