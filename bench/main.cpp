@@ -32,7 +32,7 @@ constexpr int marqueeSteps = 20;
 constexpr int yesAnswers = 30;
 constexpr int noRuns = 30;
 constexpr int escapeRuns = 20;
-constexpr int startUpRuns = 10;
+constexpr int startUpRuns = 20;
 constexpr double idleSeconds = 10.0;
 constexpr double heapSeconds = 3.0;
 constexpr double syscallSeconds = 3.0;
@@ -87,9 +87,20 @@ void runGroup(const std::string& name, std::vector<TableRow>& failures,
 
 void measureSubject(Subject& subject, const std::string& path, const TerminalCaps& caps) {
     subject.bytes = measureBytes(path, caps, marqueeSteps, yesAnswers);
-    subject.startUps = measureStartUps(path, caps.name, startUpRuns);
     subject.syscalls = measureIdleSyscalls(path, caps.name, syscallSeconds);
     subject.measured = true;
+}
+
+// Start-ups of the program and the peer taken in turn, so that a change in
+// the machine's load falls on both alike.
+void measureStartUpsInTurn(Comparison& comparison, const BenchSetup& setup) {
+    for (int run = 0; run < startUpRuns; ++run) {
+        for (auto [subject, path] : {std::pair{&comparison.program, setup.program},
+                                     std::pair{&comparison.peer, setup.peer}}) {
+            const std::vector<double> one = measureStartUps(path, comparison.terminalType, 1);
+            subject->startUps.insert(subject->startUps.end(), one.begin(), one.end());
+        }
+    }
 }
 
 // Every slow-line run at once: they mostly wait for the line.
@@ -321,6 +332,7 @@ int run(const BenchSetup& setup) {
             const TerminalCaps caps(type);
             measureSubject(comparison.program, setup.program, caps);
             measureSubject(comparison.peer, setup.peer, caps);
+            measureStartUpsInTurn(comparison, setup);
         });
     }
     runGroup("the wait at the prompt", failures, [&] { idleRows(own, setup); });
