@@ -9,9 +9,12 @@
 //   bit 7     whether the input counts as idle when asked
 // At the end the input goes idle and everything held must come out.
 //
+// The decoder takes the terminal's answers about its cursor (ESC [ row ;
+// column R) out of the keys, as the program's does.
+//
 // Checked: every key text is empty, one character byte or 0 with a code of
 // the PC keyboard's table; every key takes bytes and a call without a key
-// takes none; little is held while waiting; an idle input leaves nothing
+// takes none but answers; little is held while waiting; an idle input leaves nothing
 // held; and as long as no feed was idle, how the bytes were split does not
 // change the keys.
 
@@ -111,7 +114,9 @@ void checkKeyText(const KeyText& key, bool utf8) {
 class CheckedDecoder {
 public:
     CheckedDecoder(const std::vector<console::KeyBinding>& bindings, bool utf8)
-        : decoder_(bindings, utf8), utf8_(utf8) {}
+        : decoder_(bindings, utf8), utf8_(utf8) {
+        decoder_.recognizeCursorReports(console::CursorReportForm::of("\x1b[%i%d;%dR"));
+    }
 
     void feed(std::string_view bytes) { decoder_.feed(bytes); }
 
@@ -120,10 +125,11 @@ public:
         const std::size_t before = decoder_.buffered();
         const std::optional<KeyText> key = decoder_.next(idle);
         if (!key) {
-            if (decoder_.buffered() != before) {
+            const bool answered = decoder_.takeCursorReports() > 0;
+            if (decoder_.buffered() != before && !answered) {
                 fail("a call without a key changed what is held", {});
             }
-            if (idle && before != 0) {
+            if (idle && decoder_.buffered() != 0) {
                 fail("an idle input left bytes that make no key", {});
             }
             if (before > mostHeldWhileWaiting) {

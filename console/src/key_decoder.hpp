@@ -38,9 +38,9 @@ public:
     // `form`: they are taken out wherever they arrive between key presses
     // and counted, never given as keys. An answer that could also be a key
     // (ESC [ 1 ; 2 R is Shift+F3 on some terminals) is the answer only
-    // while a question is open.
+    // while a question is open; an answer closes it.
     void recognizeCursorReports(CursorReportForm form) { reportForm_ = std::move(form); }
-    void questionAsked() { questionOpen_ = true; }
+    void setQuestionOpen(bool open) { questionOpen_ = open; }
     // The answers taken since the last call.
     int takeCursorReports() { return std::exchange(reports_, 0); }
 

@@ -37,8 +37,9 @@ public:
     void discardWaiting() override;
     std::optional<KeyText> pollKeyPress() override;
 
-    // The terminal has been asked where its cursor is (KeyDecoder).
-    void questionAsked() { decoder_.questionAsked(); }
+    // Whether a question where the cursor is waits for its answer
+    // (KeyDecoder).
+    void setQuestionOpen(bool open) { decoder_.setQuestionOpen(open); }
     // The answers read since the last call (the waits and polls read them
     // with the keys), and when the last of them was read.
     struct CursorReports {

@@ -187,17 +187,27 @@ void TerminalSession::askIfDue() {
     if (!pacing_ || terminal_->stalled()) {
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
     takeAnswers();
-    if (!pacing_->awaitingAnswer(now) && pacing_->wantsToAsk(terminal_->bytesSent()) &&
+    if (!questionOpen() && pacing_->wantsToAsk(terminal_->bytesSent()) &&
         renderer_->cursorBelowFirstRow()) {
         ask(renderer_->profile().cursorQuery);
     }
 }
 
+// Whether a question is still worth waiting for; a question given up is
+// closed for the keys too, so that a key its answer could look like is a
+// key again.
+bool TerminalSession::questionOpen() {
+    const bool open = pacing_->awaitingAnswer(std::chrono::steady_clock::now());
+    if (!open) {
+        terminalKeys_->setQuestionOpen(false);
+    }
+    return open;
+}
+
 void TerminalSession::ask(const std::string& question) {
     terminal_->write(question);
-    terminalKeys_->questionAsked();
+    terminalKeys_->setQuestionOpen(true);
     pacing_->asked(std::chrono::steady_clock::now(), terminal_->bytesSent());
 }
 
@@ -208,11 +218,11 @@ void TerminalSession::awaitOpenAnswer() {
     if (!pacing_ || terminal_->stalled() || terminal_->gone()) {
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
     takeAnswers();
-    if (!pacing_->awaitingAnswer(now)) {
+    if (!questionOpen()) {
         return;
     }
+    const auto now = std::chrono::steady_clock::now();
     const auto bound = pacing_->answers() ? answerAtHandBackBound : firstAnswerAtHandBackBound;
     const auto deadline = std::min(*pacing_->deadline(), now + bound);
     if (terminalKeys_->awaitCursorReport(deadline)) {

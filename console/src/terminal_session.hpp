@@ -66,6 +66,7 @@ private:
     bool lineBusy();
     void takeAnswers();
     void askIfDue();
+    bool questionOpen();
     void ask(const std::string& question);
     void awaitOpenAnswer();
     void enterProgramMode();

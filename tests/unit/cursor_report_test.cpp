@@ -119,10 +119,13 @@ TEST(KeyDecoderAnswers, OneThatIsAlsoAKeyIsTheAnswerOnlyWhileAQuestionIsOpen) {
     ASSERT_EQ(key.size(), 1U);
     EXPECT_FALSE(key[0].empty()) << "Shift+F3 when nothing was asked";
     EXPECT_EQ(decoder.takeCursorReports(), 0);
-    decoder.questionAsked();
+    decoder.setQuestionOpen(true);
     EXPECT_TRUE(keysOf(decoder, shiftF3).empty());
     EXPECT_EQ(decoder.takeCursorReports(), 1);
     EXPECT_EQ(keysOf(decoder, shiftF3).size(), 1U) << "the question was answered";
+    decoder.setQuestionOpen(true);
+    decoder.setQuestionOpen(false);
+    EXPECT_EQ(keysOf(decoder, shiftF3).size(), 1U) << "the question was given up";
 }
 
 TEST(KeyDecoderAnswers, KeysThatStartLikeAnAnswerStillDecode) {
