@@ -13,15 +13,6 @@ std::size_t indexOf(int row, int column) {
            static_cast<std::size_t>(column - 1);
 }
 
-// The string for count or place n of a table, nullptr where there is none.
-const std::string* entryOf(const std::vector<std::string>& table, int n) {
-    if (n < 1 || static_cast<std::size_t>(n) >= table.size()) {
-        return nullptr;
-    }
-    const std::string& bytes = table[static_cast<std::size_t>(n)];
-    return bytes.empty() ? nullptr : &bytes;
-}
-
 // Cells that look the same on the terminal: a space shows no foreground.
 bool looksSame(const Cell& shown, const Cell& wanted) {
     return shown.glyph == wanted.glyph && shown.background == wanted.background &&
@@ -229,8 +220,8 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
     paintChanges(plain_, row, from, to, wanted, plainShown, plainKnown, plainAt);
 
     // Shifted: columns from..to-1 want what from+1..to show.
-    const bool canShift = entryOf(profile_.deleteCharacters, 1) != nullptr &&
-                          entryOf(profile_.insertCharacters, 1) != nullptr && to > from + 1;
+    const bool canShift = profile_.deleteCharacters.at(1) != nullptr &&
+                          profile_.insertCharacters.at(1) != nullptr && to > from + 1;
     bool shifted = canShift;
     for (int column = from; shifted && column < to; ++column) {
         const auto i = static_cast<std::size_t>(column - 1);
@@ -265,9 +256,9 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
 void ScreenRenderer::shiftRow(std::string& out, int row, int from, int to, Row& shown,
                               RowKnown& known, Position& at) const {
     moveTo(out, row, from, at);
-    out += *entryOf(profile_.deleteCharacters, 1);
+    out += *profile_.deleteCharacters.at(1);
     moveTo(out, row, to, at);
-    out += *entryOf(profile_.insertCharacters, 1);
+    out += *profile_.insertCharacters.at(1);
     for (int column = from; column < to; ++column) {
         const auto i = static_cast<std::size_t>(column - 1);
         shown[i] = shown[i + 1];
@@ -331,7 +322,7 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
         const int count = end - column + 1;
         const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
         setPen(out, penFor(cell, glyph), at);
-        const std::string* erase = entryOf(profile_.eraseCharacters, count);
+        const std::string* erase = profile_.eraseCharacters.at(count);
         // Erased cells take the background colour, not reverse video or blinking.
         const bool blank = cell.glyph == ' ' && !glyph.solidBlock && !glyph.alternate &&
                            !at.pen.reverse && !at.pen.blink && profile_.colors > 0;
@@ -392,23 +383,23 @@ void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at)
         consider(&profile_.home);
     }
     if (at.row == row) {
-        consider(entryOf(profile_.columnAddress, column));
+        consider(profile_.columnAddress.at(column));
     }
     if (at.row == row && at.column > 0) {
-        consider(column > at.column ? entryOf(profile_.forward, column - at.column)
-                                    : entryOf(profile_.backward, at.column - column));
+        consider(column > at.column ? profile_.forward.at(column - at.column)
+                                    : profile_.backward.at(at.column - column));
     }
     if (at.row == row && !profile_.carriageReturn.empty()) {
         // A carriage return works even while the cursor waits to wrap.
         composed = profile_.carriageReturn;
-        const std::string* rest = column > 1 ? entryOf(profile_.forward, column - 1) : nullptr;
+        const std::string* rest = column > 1 ? profile_.forward.at(column - 1) : nullptr;
         if (column == 1 || rest != nullptr) {
             composed += column > 1 ? *rest : std::string{};
             consider(&composed);
         }
     }
     if (at.row != row && at.row > 0 && at.column == column) {
-        consider(entryOf(profile_.rowAddress, row));
+        consider(profile_.rowAddress.at(row));
     }
     out += *best;
     at.row = row;

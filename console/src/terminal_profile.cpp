@@ -207,50 +207,43 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.eraseUsesBackground = entry.flag("bce");
     // A table of a counted capability for 1..80, with the one-step form
     // where that is shorter.
-    const auto counted = [&entry, &sendCapability](const char* name, const char* single) {
+    const auto counted = [&entry, &sendCapability](const char* name, const char* single,
+                                                   bool motion) {
         const std::string pattern = entry.string(name);
         const std::string one = single != nullptr ? sendCapability(single) : std::string{};
-        std::vector<std::string> table;
         if (pattern.empty() && one.empty()) {
-            return table;
+            return CountedCapability{};
         }
-        table.resize(TextScreen::columns + 1);
-        for (int n = 1; n <= TextScreen::columns; ++n) {
+        return CountedCapability(TextScreen::columns, [entry, pattern, one, motion](int n) {
             std::string bytes = pattern.empty() ? std::string{} : entry.outputWith(pattern, n);
             if (n == 1 && !one.empty() && (bytes.empty() || one.size() <= bytes.size())) {
                 bytes = one;
             }
-            table[static_cast<std::size_t>(n)] = std::move(bytes);
-        }
-        return table;
+            // A newline or tab in a motion would be changed by the tty's
+            // output processing or a tab setting; such entries move by
+            // other means.
+            if (motion && n == 1 && bytes.find_first_of("\n\t") != std::string::npos) {
+                bytes.clear();
+            }
+            return bytes;
+        });
     };
     // The same for an address that counts from 0.
     const auto address = [&entry](const char* name, int last) {
         const std::string pattern = entry.string(name);
-        std::vector<std::string> table;
         if (pattern.empty()) {
-            return table;
+            return CountedCapability{};
         }
-        table.resize(static_cast<std::size_t>(last) + 1);
-        for (int n = 1; n <= last; ++n) {
-            table[static_cast<std::size_t>(n)] = entry.outputWith(pattern, n - 1);
-        }
-        return table;
+        return CountedCapability(
+            last, [entry, pattern](int n) { return entry.outputWith(pattern, n - 1); });
     };
     profile.columnAddress = address("hpa", TextScreen::columns);
     profile.rowAddress = address("vpa", TextScreen::rows);
-    profile.forward = counted("cuf", "cuf1");
-    profile.backward = counted("cub", "cub1");
-    profile.eraseCharacters = counted("ech", nullptr);
-    profile.insertCharacters = counted("ich", "ich1");
-    profile.deleteCharacters = counted("dch", "dch1");
-    // A newline or tab in a motion would be changed by the tty's output
-    // processing or a tab setting; such entries move by other means.
-    for (auto* table : {&profile.forward, &profile.backward}) {
-        if (!table->empty() && table->at(1).find_first_of("\n\t") != std::string::npos) {
-            table->at(1).clear();
-        }
-    }
+    profile.forward = counted("cuf", "cuf1", true);
+    profile.backward = counted("cub", "cub1", true);
+    profile.eraseCharacters = counted("ech", nullptr, false);
+    profile.insertCharacters = counted("ich", "ich1", false);
+    profile.deleteCharacters = counted("dch", "dch1", false);
     if (const std::string rep = entry.string("rep"); !rep.empty()) {
         profile.repeat = [entry, rep](char glyph, int count) {
             return entry.outputWith(rep, static_cast<unsigned char>(glyph), count);

@@ -3,6 +3,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cursor_report.hpp"
@@ -23,6 +24,40 @@ struct LocaleFacts {
     // A UTF-8 locale, and the C locale: ASCII only.
     static LocaleFacts utf8Locale();
     static LocaleFacts asciiOnly();
+};
+
+// A capability that takes a count or a place (1..last), expanded for a value
+// when first asked for: a run uses a few dozen of them, not all. The room
+// for every value is made at once, so that asking allocates nothing (the
+// strings are short).
+class CountedCapability {
+public:
+    CountedCapability() = default;
+    CountedCapability(int last, std::function<std::string(int n)> make)
+        : make_(std::move(make)),
+          made_(static_cast<std::size_t>(last) + 1),
+          known_(static_cast<std::size_t>(last) + 1, false) {}
+
+    // The bytes for n; nullptr where there are none (the entry lacks the
+    // capability, or n is out of its range).
+    const std::string* at(int n) const {
+        if (n < 1 || static_cast<std::size_t>(n) >= made_.size()) {
+            return nullptr;
+        }
+        const auto i = static_cast<std::size_t>(n);
+        if (!known_[i]) {
+            made_[i] = make_(n);
+            known_[i] = true;
+        }
+        return made_[i].empty() ? nullptr : &made_[i];
+    }
+    bool empty() const { return !make_; }
+    int last() const { return static_cast<int>(made_.size()) - 1; }
+
+private:
+    std::function<std::string(int)> make_;
+    mutable std::vector<std::string> made_;
+    mutable std::vector<bool> known_;
 };
 
 // What the renderer needs to know of a terminal, already expanded from its
@@ -51,18 +86,18 @@ struct TerminalProfile {
     std::string takeOver;
     std::string keypadLocal;
     // Cursor motions and row edits, where the entry has them, by their
-    // count or place: table[n] for n = 1..80, empty where the entry lacks
-    // the capability. The renderer takes whichever is shortest.
-    std::string home;                           // home
-    std::string carriageReturn;                 // cr
-    std::vector<std::string> columnAddress;     // hpa: to column n
-    std::vector<std::string> rowAddress;        // vpa: to row n
-    std::vector<std::string> forward;           // cuf, or cuf1 for 1
-    std::vector<std::string> backward;          // cub, or cub1 for 1
-    std::vector<std::string> eraseCharacters;   // ech
-    std::vector<std::string> insertCharacters;  // ich, or ich1 for 1
-    std::vector<std::string> deleteCharacters;  // dch, or dch1 for 1
-    std::string clearToEndOfLine;               // el
+    // count or place (1..80, rows 1..25); empty where the entry lacks the
+    // capability. The renderer takes whichever is shortest.
+    std::string home;                    // home
+    std::string carriageReturn;          // cr
+    CountedCapability columnAddress;     // hpa: to column n
+    CountedCapability rowAddress;        // vpa: to row n
+    CountedCapability forward;           // cuf, or cuf1 for 1
+    CountedCapability backward;          // cub, or cub1 for 1
+    CountedCapability eraseCharacters;   // ech
+    CountedCapability insertCharacters;  // ich, or ich1 for 1
+    CountedCapability deleteCharacters;  // dch, or dch1 for 1
+    std::string clearToEndOfLine;        // el
     // Erasing fills with the current background (bce); otherwise erased
     // cells show the terminal's own colours.
     bool eraseUsesBackground = false;

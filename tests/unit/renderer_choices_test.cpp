@@ -100,7 +100,7 @@ TEST_P(RendererChoices, ATurnOfThePromptIsADeleteAndAnInsert) {
         ASSERT_EQ(shown.firstDifference(), "") << "after step " << step;
         EXPECT_LE(bytes.size(), 20U) << "step " << step;
         if (bytes.size() > 3) {
-            EXPECT_NE(bytes.find(shown.profile.deleteCharacters.at(1)), std::string::npos)
+            EXPECT_NE(bytes.find(*shown.profile.deleteCharacters.at(1)), std::string::npos)
                 << "step " << step;
         }
     }

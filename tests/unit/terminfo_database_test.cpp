@@ -154,8 +154,9 @@ bool libvtermStandsIn(const console::TerminalProfile& profile) {
     if (profile.repeat && profile.repeat('x', 3) != "x\033[2b") {
         return false;
     }
-    if ((profile.columnAddress.size() > 5 && profile.columnAddress[5] != "\033[5G") ||
-        (profile.rowAddress.size() > 5 && profile.rowAddress[5] != "\033[5d")) {
+    const std::string* column = profile.columnAddress.at(5);
+    const std::string* row = profile.rowAddress.at(5);
+    if ((column != nullptr && *column != "\033[5G") || (row != nullptr && *row != "\033[5d")) {
         return false;
     }
     const std::vector<const std::string*> sent{
@@ -163,13 +164,19 @@ bool libvtermStandsIn(const console::TerminalProfile& profile) {
         &profile.blink,           &profile.reverse,     &profile.hideCursor,
         &profile.showCursor,      &profile.takeOver,    &profile.home,
         &profile.clearToEndOfLine};
-    const std::vector<const std::vector<std::string>*> tables{
+    const std::vector<const console::CountedCapability*> tables{
         &profile.columnAddress,   &profile.rowAddress,      &profile.forward,
         &profile.backward,        &profile.eraseCharacters, &profile.insertCharacters,
         &profile.deleteCharacters};
     const auto ansi = [](const std::string* bytes) { return ansiStyle(*bytes); };
-    const auto allAnsi = [](const std::vector<std::string>* table) {
-        return std::all_of(table->begin(), table->end(), ansiStyle);
+    const auto allAnsi = [](const console::CountedCapability* table) {
+        for (int n = 1; n <= table->last(); ++n) {
+            const std::string* bytes = table->at(n);
+            if (bytes != nullptr && !ansiStyle(*bytes)) {
+                return false;
+            }
+        }
+        return true;
     };
     return std::all_of(sent.begin(), sent.end(), ansi) &&
            std::all_of(tables.begin(), tables.end(), allAnsi) &&
