@@ -1,6 +1,7 @@
 #include "screen_renderer.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -372,11 +373,14 @@ void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at)
     if (at.row == row && at.column == column) {
         return;
     }
-    const std::string* best = &cursorAddress(row, column);
+    // nullptr: the cursor address.
+    const std::string* best = nullptr;
+    std::size_t bestSize = cursorAddressLength(row, column);
     std::string composed;
-    const auto consider = [&best](const std::string* candidate) {
-        if (candidate != nullptr && !candidate->empty() && candidate->size() < best->size()) {
+    const auto consider = [&best, &bestSize](const std::string* candidate) {
+        if (candidate != nullptr && !candidate->empty() && candidate->size() < bestSize) {
             best = candidate;
+            bestSize = candidate->size();
         }
     };
     if (row == 1 && column == 1) {
@@ -401,18 +405,21 @@ void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at)
     if (at.row != row && at.row > 0 && at.column == column) {
         consider(profile_.rowAddress.at(row));
     }
-    out += *best;
+    out += best != nullptr ? *best : cursorAddress(row, column);
     at.row = row;
     at.column = column;
 }
 
 const std::string& ScreenRenderer::cursorAddress(int row, int column) const {
-    const std::size_t index = indexOf(row, column);
-    if (!addressMade_[index]) {
-        addresses_[index] = profile_.cursorAddress ? profile_.cursorAddress(row, column) : "";
-        addressMade_[index] = true;
-    }
-    return addresses_[index];
+    address_ = profile_.cursorAddress ? profile_.cursorAddress(row, column) : "";
+    addressLengths_[indexOf(row, column)] = static_cast<std::uint16_t>(
+        std::min<std::size_t>(address_.size(), std::numeric_limits<std::uint16_t>::max() - 1) + 1);
+    return address_;
+}
+
+std::size_t ScreenRenderer::cursorAddressLength(int row, int column) const {
+    const std::uint16_t known = addressLengths_[indexOf(row, column)];
+    return known != 0 ? known - 1U : cursorAddress(row, column).size();
 }
 
 ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/text_screen.hpp"
@@ -77,6 +78,7 @@ private:
                   Position& at) const;
     void moveTo(std::string& out, int row, int column, Position& at) const;
     const std::string& cursorAddress(int row, int column) const;
+    std::size_t cursorAddressLength(int row, int column) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
 
@@ -101,9 +103,12 @@ private:
     std::string plain_;
     std::string viaShift_;
     std::string through_;
-    // The cursor addresses made so far, by cell.
-    mutable std::array<std::string, TextScreen::cellCount> addresses_;
-    mutable std::array<bool, TextScreen::cellCount> addressMade_{};
+    // The lengths of the cursor addresses worked out so far, by cell, one
+    // more than the length (0: not yet): the cheapest move is chosen by
+    // length, and the address itself is made again when it is the one sent.
+    // A table of the addresses would hold 64 KiB for a few dozen used.
+    mutable std::array<std::uint16_t, TextScreen::cellCount> addressLengths_{};
+    mutable std::string address_;  // the address made last
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):
