@@ -38,8 +38,11 @@ void OutputPacing::answered(Clock::time_point now) {
         answers_ = Answers::yes;
         return;
     }
+    // A line that took that much at once is next asked about after twice as
+    // much; one that was slow, soon again.
     const bool atOnce = now - askedTime_ <= promptAnswer;
-    askAfter_ = atOnce ? std::min(askAfter_ * 2, askAfterMost) : askAfterFirst;
+    const std::uint64_t carried = *askedAt_ - confirmed_;
+    askAfter_ = atOnce ? std::clamp(2 * carried, askAfterFirst, askAfterMost) : askAfterFirst;
     confirmed_ = *askedAt_;
     askedAt_.reset();
     answers_ = Answers::yes;

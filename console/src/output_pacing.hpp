@@ -22,8 +22,9 @@ class OutputPacing {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Output is asked about once this much of it is unconfirmed; after
-    // answers that come at once (a fast line) less often, up to the most.
+    // Output is asked about once this much of it is unconfirmed; after an
+    // answer that comes at once (a fast line), once twice what it confirmed
+    // is, up to the most.
     static constexpr std::uint64_t askAfterFirst = 128;
     static constexpr std::uint64_t askAfterMost = 2048;
     // An answer counts as at once within this.

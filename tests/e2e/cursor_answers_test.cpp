@@ -1,7 +1,10 @@
 // The program asks the terminal where its cursor is, to learn how much of
 // its output the terminal has taken. A turn of the prompt waits for a late
 // answer; a terminal that never answers still gets the whole run; and no
-// answer is left behind for the shell to read as typed text.
+// answer is left behind for the shell to read as typed text. The terminal
+// answers late at first, as a distant one does, so that the program asks
+// after every new screen (a terminal that answers at once is asked only
+// every 2 KiB or so).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,13 +27,25 @@ CheckResult askedMoreThan(PtySession& session, int before) {
     });
 }
 
+// Holds the terminal's answers from a moment when every question asked has
+// had its answer, so that the next question is one the program asks after
+// what comes next.
+CheckResult holdAnswersOnceAllAnswered(PtySession& session) {
+    CheckResult answered = session.waitFor("every question answered", [&](const TerminalScreen&) {
+        return session.answersGiven() == session.questionsAsked();
+    });
+    session.setAnswers(PtySession::Answers::held);
+    return answered;
+}
+
 TEST(CursorAnswers, TurnsWaitForALateAnswerAndGoOnOnceItComes) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     LottoModel model(frozenReading);
     auto options = lottoOptions();
     PtySession session(freezeClock(options));
+    session.setAnswers(PtySession::Answers::late);
     ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
-    session.setAnswers(PtySession::Answers::held);
+    ASSERT_TRUE(succeeded(holdAnswersOnceAllAnswered(session)));
     const int asked = session.questionsAsked();
     session.send("y");
     // A new screen is more than the terminal may be behind by: the program
@@ -46,8 +61,9 @@ TEST(CursorAnswers, TurnsWaitForALateAnswerAndGoOnOnceItComes) {
 
 TEST(CursorAnswers, AnAnswerStillComingAtTheEndIsTakenNotLeftForTheShell) {
     PtySession session(lottoOptions());
+    session.setAnswers(PtySession::Answers::late);
     ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
-    session.setAnswers(PtySession::Answers::held);
+    ASSERT_TRUE(succeeded(holdAnswersOnceAllAnswered(session)));
     const int asked = session.questionsAsked();
     session.send("y");
     ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <utmp.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -29,6 +30,13 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
     }
     return out << "killed by signal " << status.code << " (" << strsignal(status.code) << ")";
 }
+
+namespace {
+
+// How late an answer comes from a terminal set to answer late.
+constexpr std::chrono::milliseconds lateAnswerDelay{100};
+
+}  // namespace
 
 namespace {
 
@@ -285,21 +293,46 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.rows, opti
     processFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
 
     screen_.setReplySink([this](std::string_view reply) {
-        if (pressing_ || answers_ == Answers::atOnce) {
+        if (pressing_) {
             send(reply);
+        } else if (answers_ == Answers::atOnce) {
+            ++answersGiven_;
+            send(reply);
+        } else if (answers_ == Answers::late) {
+            lateAnswers_.emplace_back(std::chrono::steady_clock::now() + lateAnswerDelay,
+                                      std::string(reply));
         } else if (answers_ == Answers::held) {
-            heldAnswers_.append(reply);
+            heldAnswers_.emplace_back(reply);
         }
     });
 }
 
 void PtySession::setAnswers(Answers answers) {
     answers_ = answers;
+    if (answers == Answers::held) {
+        for (auto& late : lateAnswers_) {
+            heldAnswers_.push_back(std::move(late.second));
+        }
+        lateAnswers_.clear();
+    }
+}
+
+void PtySession::giveLateAnswers() {
+    const auto now = std::chrono::steady_clock::now();
+    while (!lateAnswers_.empty() && lateAnswers_.front().first <= now) {
+        const std::string answer = std::move(lateAnswers_.front().second);
+        lateAnswers_.erase(lateAnswers_.begin());
+        ++answersGiven_;
+        send(answer);
+    }
 }
 
 void PtySession::releaseAnswers() {
     answers_ = Answers::atOnce;
-    send(std::exchange(heldAnswers_, {}));
+    for (const std::string& answer : std::exchange(heldAnswers_, {})) {
+        ++answersGiven_;
+        send(answer);
+    }
 }
 
 int PtySession::questionsAsked() const {
@@ -369,6 +402,11 @@ void PtySession::awaitActivity(std::chrono::steady_clock::time_point deadline) {
         fds[count++] = pollfd{processFd_, POLLIN, 0};
     }
     auto limit = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    if (!lateAnswers_.empty()) {
+        const auto due =
+            std::chrono::ceil<std::chrono::milliseconds>(lateAnswers_.front().first - now);
+        limit = std::clamp(due, std::chrono::milliseconds(0), limit);
+    }
     if (!canWatchProcess && !status_) {
         // Without a pidfd the end of the process can only be noticed by
         // asking again now and then.
@@ -420,6 +458,7 @@ CheckResult PtySession::waitFor(const ScreenCondition& condition,
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         drainOutput();
+        giveLateAnswers();
         // Once the program has ended the terminal is let go, so that the
         // master can tell when all it wrote has been read.
         reap(false);

@@ -136,15 +136,18 @@ public:
         pressing_ = false;
     }
     // The terminal's answers to the program's questions (where the cursor
-    // is): given at once, as a terminal does; held back until released, as
-    // a slow or distant one; or never given, as a terminal that does not
-    // answer.
-    enum class Answers { atOnce, held, never };
+    // is): given at once, as a terminal does; 100 ms late, as a distant
+    // one; held back until released, as one that has fallen behind; or
+    // never given, as a terminal that does not answer. Late answers not yet
+    // given when they are held are held too.
+    enum class Answers { atOnce, late, held, never };
     void setAnswers(Answers answers);
     // Gives the answers held so far, and every later one at once.
     void releaseAnswers();
-    // How many times the program has asked so far.
+    // How many times the program has asked so far, and how many answers the
+    // terminal has given.
     int questionsAsked() const;
+    int answersGiven() const { return answersGiven_; }
     // The pipe on standard input (SpawnOptions::stdinPipe).
     void writeStdin(std::string_view bytes);
     void closeStdin();
@@ -199,6 +202,7 @@ private:
     void drainOutput();
     // Waits until output or the program's end may be ready, at most until
     // the deadline.
+    void giveLateAnswers();
     void awaitActivity(std::chrono::steady_clock::time_point deadline);
     bool reap(bool wait);
     void recordEnd(int waitStatus, const rusage& usage);
@@ -206,7 +210,9 @@ private:
     TerminalScreen screen_;
     std::string output_;
     Answers answers_ = Answers::atOnce;
-    std::string heldAnswers_;
+    std::vector<std::string> heldAnswers_;
+    int answersGiven_ = 0;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> lateAnswers_;
     bool pressing_ = false;  // what the emulator sends now is a key
     pid_t pid_ = -1;
     int master_ = -1;

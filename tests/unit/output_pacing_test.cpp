@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -69,20 +70,29 @@ TEST(OutputPacing, TurnsWaitOnlyWhileTooMuchIsUnconfirmed) {
 TEST(OutputPacing, PromptAnswersMakeQuestionsRarerUpToTheMost) {
     Line line;
     line.ask();
-    std::uint64_t after = OutputPacing::askAfterFirst;
+    std::uint64_t confirmed = 0;
+    std::uint64_t askedAt = line.sent;
     for (int round = 0; round < 8; ++round) {
+        // Answered at once: the next question waits for twice what this
+        // one confirmed.
         line.later(1ms);
         line.pacing.answered(line.now);
-        after = std::min(after * 2, OutputPacing::askAfterMost);
-        line.send(after - 1);
+        const std::uint64_t after = std::clamp<std::uint64_t>(
+            2 * (askedAt - confirmed), OutputPacing::askAfterFirst, OutputPacing::askAfterMost);
+        confirmed = askedAt;
+        line.send(after - 1 - (line.sent - confirmed));
         EXPECT_FALSE(line.ask()) << round;
         line.send(1);
         EXPECT_TRUE(line.ask()) << round;
+        askedAt = line.sent;
     }
+    EXPECT_EQ(askedAt - confirmed, OutputPacing::askAfterMost + 4) << "the most, and the question";
     // One slow answer (a line that fell behind) asks often again.
     line.later(OutputPacing::promptAnswer + 1ms);
     line.pacing.answered(line.now);
-    line.send(OutputPacing::askAfterFirst);
+    line.send(OutputPacing::askAfterFirst - 1);
+    EXPECT_FALSE(line.ask());
+    line.send(1);
     EXPECT_TRUE(line.ask());
 }
 
