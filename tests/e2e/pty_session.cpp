@@ -36,10 +36,6 @@ namespace {
 // How late an answer comes from a terminal set to answer late.
 constexpr std::chrono::milliseconds lateAnswerDelay{100};
 
-}  // namespace
-
-namespace {
-
 [[noreturn]] void throwErrno(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
