@@ -31,6 +31,16 @@ struct Line {
         return true;
     }
     bool behind() { return pacing.behind(now, sent); }
+    // Sends `bytes` less one without a question due, then the last one, and
+    // asks: whether the question was due just there.
+    bool asksAfterExactly(std::uint64_t bytes) {
+        send(bytes - 1);
+        if (ask()) {
+            return false;
+        }
+        send(1);
+        return ask();
+    }
 };
 
 TEST(OutputPacing, AsksFirstAtOnceThenAfterEnoughOutput) {
@@ -39,10 +49,7 @@ TEST(OutputPacing, AsksFirstAtOnceThenAfterEnoughOutput) {
     EXPECT_FALSE(line.ask()) << "one question at a time";
     line.later(100ms);
     line.pacing.answered(line.now);
-    line.send(OutputPacing::askAfterFirst - 1);
-    EXPECT_FALSE(line.ask());
-    line.send(1);
-    EXPECT_TRUE(line.ask());
+    EXPECT_TRUE(line.asksAfterExactly(OutputPacing::askAfterFirst));
 }
 
 TEST(OutputPacing, TurnsWaitOnlyWhileTooMuchIsUnconfirmed) {
@@ -80,20 +87,14 @@ TEST(OutputPacing, PromptAnswersMakeQuestionsRarerUpToTheMost) {
         const std::uint64_t after = std::clamp<std::uint64_t>(
             2 * (askedAt - confirmed), OutputPacing::askAfterFirst, OutputPacing::askAfterMost);
         confirmed = askedAt;
-        line.send(after - 1 - (line.sent - confirmed));
-        EXPECT_FALSE(line.ask()) << round;
-        line.send(1);
-        EXPECT_TRUE(line.ask()) << round;
+        EXPECT_TRUE(line.asksAfterExactly(after - (line.sent - confirmed))) << round;
         askedAt = line.sent;
     }
     EXPECT_EQ(askedAt - confirmed, OutputPacing::askAfterMost + 4) << "the most, and the question";
     // One slow answer (a line that fell behind) asks often again.
     line.later(OutputPacing::promptAnswer + 1ms);
     line.pacing.answered(line.now);
-    line.send(OutputPacing::askAfterFirst - 1);
-    EXPECT_FALSE(line.ask());
-    line.send(1);
-    EXPECT_TRUE(line.ask());
+    EXPECT_TRUE(line.asksAfterExactly(OutputPacing::askAfterFirst));
 }
 
 TEST(OutputPacing, ATerminalThatNeverAnswersHoldsNothingAndIsAskedNoMore) {
