@@ -217,18 +217,29 @@ void setFaultAction(void (*action)()) {
 
 void stopForJobControl() {
     // A continue signal that came after the stop signal cancels the stop.
-    // The check and the stop stand as close together as they can: a
-    // continue signal sent once the stop signal is raised cancels it in the
-    // kernel (a pending stop is dropped), but one sent in between would be
-    // dropped by the stop instead. So nothing runs between them, no system
-    // call (raise() would first block every signal) and no look at the
-    // signal mask.
+    // One the kernel has taken but not yet handed to the handler would be
+    // dropped by the stop (raising a stop signal discards a pending
+    // continue), and handing a signal over can take a while on a busy or
+    // virtual machine: so the continue signal is held back here and looked
+    // for among the pending ones as well as in the handler's flag. What is
+    // left is the moment between that look and the stop; a continue signal
+    // sent once the stop is raised cancels it in the kernel.
+    sigset_t continueSignal;
+    sigemptyset(&continueSignal);
+    sigaddset(&continueSignal, SIGCONT);
+    sigset_t before;
+    sigprocmask(SIG_BLOCK, &continueSignal, &before);
     const pid_t self = ::getpid();
     setAction(SIGTSTP, SIG_DFL);
-    if (continuedSinceStop == 0) {
+    sigset_t pending;
+    sigemptyset(&pending);
+    sigpending(&pending);
+    if (continuedSinceStop == 0 && sigismember(&pending, SIGCONT) == 0) {
         ::kill(self, SIGTSTP);
     }
     setAction(SIGTSTP, onSignal);
+    // A continue signal held back is handled now.
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     // Running again. The caller resumes at once: the continue signal's flag
     // and its byte in the pipe are taken now, or every later wait would end
     // at once.

@@ -79,6 +79,12 @@ TEST(Suspend, ContinueRightAfterTheStopCancelsIt) {
     ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
     const auto& strings = terminalStrings();
     constexpr int rounds = 21;
+    // A continue signal sent in the moment between the program's last look
+    // for one and its stop is discarded by the kernel as the stop is raised
+    // (a stop signal drops a pending continue): the program then waits
+    // stopped, as any process would. The sweep of gaps can land there; a
+    // round that does is continued once more, and that may happen once.
+    int continuesLost = 0;
     for (int round = 0; round < rounds; ++round) {
         const auto gap = std::chrono::microseconds(1000 * round / (rounds - 1));
         const auto stopSent = std::chrono::steady_clock::now();
@@ -88,13 +94,27 @@ TEST(Suspend, ContinueRightAfterTheStopCancelsIt) {
         session.sendSignal(SIGCONT);
         const std::size_t before = session.output().size();
         session.resize(round % 2 == 0 ? 26 : 25, 80);
-        ASSERT_TRUE(succeeded(session.waitFor([&](const TerminalScreen& screen) -> CheckResult {
+        const auto repainted = [&](const TerminalScreen& screen) -> CheckResult {
             if (session.output().find(strings.clearScreen, before) == std::string::npos) {
                 return CheckResult::failure()
                        << "no repaint after the resize (round " << round << ")";
             }
             return frameIn(9, 1)(screen);
-        })));
+        };
+        CheckResult answered = session.waitFor(repainted, std::chrono::seconds(3));
+        if (!succeeded(answered) && session.waitForStop(std::chrono::milliseconds(100))) {
+            ++continuesLost;
+            ASSERT_LE(continuesLost, 1) << "stopped again in round " << round;
+            session.sendSignal(SIGCONT);
+            answered = session.waitFor(repainted);
+        }
+        ASSERT_TRUE(succeeded(answered));
+        // The prompt turns again: the program is back in its loop with this
+        // round's signals all taken, so that the next round's are not sent
+        // into the middle of this one's (a repaint still to come would then
+        // pass for the next round's answer).
+        const std::string shown = promptShown(session.screen());
+        ASSERT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown)))) << "round " << round;
     }
     session.send("n");
     const auto status = session.waitForExit();
