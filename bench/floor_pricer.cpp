@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "cp437.hpp"
+#include "model/cp437.hpp"
 
 namespace bench {
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "cp437.hpp"
 #include "lotto_run.hpp"
+#include "model/cp437.hpp"
 #include "picker/lottery_program.hpp"
 #include "screen_checks.hpp"
 

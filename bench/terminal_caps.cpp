@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "terminfo.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace bench {
 

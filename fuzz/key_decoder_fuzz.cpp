@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "key_decoder.hpp"
+#include "keys/key_decoder.hpp"
 #include "terminfo_bindings.hpp"
 
 namespace {

@@ -35,7 +35,7 @@
 
 #include "console/fatal_error.hpp"
 #include "console/text_screen.hpp"
-#include "screen_renderer.hpp"
+#include "render/screen_renderer.hpp"
 #include "token_terminal.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "utf8.hpp"
+#include "model/utf8.hpp"
 
 namespace tools {
 

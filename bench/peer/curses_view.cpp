@@ -5,7 +5,7 @@
 #include <array>
 #include <cwchar>
 
-#include "cp437.hpp"
+#include "model/cp437.hpp"
 
 namespace peer {
 

@@ -15,11 +15,11 @@
 
 #include "check_assertions.hpp"
 #include "console/text_screen.hpp"
-#include "cp437.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
+#include "model/cp437.hpp"
 #include "screen_checks.hpp"
-#include "terminfo.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace e2e {
 namespace {

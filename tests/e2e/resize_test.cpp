@@ -12,7 +12,7 @@
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
-#include "terminfo.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace e2e {
 namespace {

@@ -5,9 +5,9 @@
 #include <sstream>
 #include <utility>
 
-#include "cp437.hpp"
+#include "model/cp437.hpp"
+#include "model/utf8.hpp"
 #include "picker/lottery_program.hpp"
-#include "utf8.hpp"
 
 namespace e2e {
 

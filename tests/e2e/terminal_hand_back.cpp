@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "terminfo.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace e2e {
 

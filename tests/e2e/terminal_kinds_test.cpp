@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "check_assertions.hpp"
-#include "cp437.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
+#include "model/cp437.hpp"
+#include "model/utf8.hpp"
 #include "screen_checks.hpp"
-#include "terminfo.hpp"
-#include "utf8.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace e2e {
 namespace {

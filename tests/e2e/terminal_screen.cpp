@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "utf8.hpp"
+#include "model/utf8.hpp"
 
 namespace e2e {
 

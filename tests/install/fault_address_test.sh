@@ -31,7 +31,7 @@ place=$((16#${segment:2:2}))
 line=$((16#$offset))
 # The library's sources, in the order of its add_library list.
 source=$(sed -n "/add_library($library STATIC/,/)/p" "$top/$library/CMakeLists.txt" |
-  grep -o 'src/[a-z0-9_]*\.cpp' | sed -n "${place}p")
+  grep -o 'src/[a-z0-9_/]*\.cpp' | sed -n "${place}p")
 if [ -z "$source" ]; then
   echo "$library has no source number $place" >&2
   exit 1

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "console/text_screen.hpp"
-#include "cp437.hpp"
-#include "utf8.hpp"
+#include "model/cp437.hpp"
+#include "model/utf8.hpp"
 
 namespace testing_support {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "key_decoder.hpp"
-#include "terminfo.hpp"
+#include "keys/key_bindings.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace testing_support {
 

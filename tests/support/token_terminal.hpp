@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/text_screen.hpp"
-#include "screen_renderer.hpp"
+#include "render/screen_renderer.hpp"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "cp437.hpp"
+#include "model/cp437.hpp"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

@@ -1,15 +1,15 @@
 // The form of a terminal's answer about its cursor, and the key decoder
 // taking those answers out of the keys.
-#include "cursor_report.hpp"
+#include "keys/cursor_report.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "key_decoder.hpp"
-#include "terminal_profile.hpp"
-#include "terminfo.hpp"
+#include "keys/key_decoder.hpp"
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
 #include "terminfo_bindings.hpp"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "failure_report.hpp"
+#include "session/failure_report.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "key_decoder.hpp"
+#include "keys/key_bindings.hpp"
+#include "keys/key_decoder.hpp"
 #include "terminfo_bindings.hpp"
 
 namespace {

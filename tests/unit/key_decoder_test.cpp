@@ -1,4 +1,4 @@
-#include "key_decoder.hpp"
+#include "keys/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The terminal's answers about its cursor as a measure of how far behind it
 // is: when to ask, when a turn of the prompt waits, and what a terminal that
 // does not answer, or answers late, gets.
-#include "output_pacing.hpp"
+#include "session/output_pacing.hpp"
 
 #include <gtest/gtest.h>
 

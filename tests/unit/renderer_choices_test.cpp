@@ -10,12 +10,12 @@
 #include <utility>
 
 #include "console/text_screen.hpp"
-#include "cp437.hpp"
-#include "output_sink.hpp"
-#include "screen_renderer.hpp"
-#include "terminal_profile.hpp"
+#include "model/cp437.hpp"
+#include "render/output_sink.hpp"
+#include "render/screen_renderer.hpp"
 #include "terminal_screen.hpp"
-#include "terminfo.hpp"
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
 #include "widgets/marquee.hpp"
 
 namespace {

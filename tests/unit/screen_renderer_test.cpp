@@ -1,4 +1,4 @@
-#include "screen_renderer.hpp"
+#include "render/screen_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
-#include "terminal_profile.hpp"
 #include "terminal_screen.hpp"
-#include "terminfo.hpp"
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
 #include "token_terminal.hpp"
 
 namespace {

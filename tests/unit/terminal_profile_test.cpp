@@ -1,7 +1,7 @@
 // The terminal profile and the key bindings are built from a terminal
 // description alone: any entry of the terminfo database, loaded by name.
 
-#include "terminal_profile.hpp"
+#include "terminfo/terminal_profile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "key_decoder.hpp"
-#include "terminfo.hpp"
+#include "keys/key_bindings.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace {
 

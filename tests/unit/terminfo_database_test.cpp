@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "console/text_screen.hpp"
-#include "cp437.hpp"
 #include "fakes.hpp"
-#include "output_sink.hpp"
+#include "model/cp437.hpp"
+#include "model/utf8.hpp"
 #include "picker/lottery_program.hpp"
-#include "screen_renderer.hpp"
-#include "terminal_profile.hpp"
+#include "render/output_sink.hpp"
+#include "render/screen_renderer.hpp"
 #include "terminal_screen.hpp"
-#include "terminfo.hpp"
-#include "utf8.hpp"
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace {
 

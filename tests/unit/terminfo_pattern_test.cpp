@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "terminfo.hpp"
+#include "terminfo/terminfo.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/fatal_error.hpp"
-#include "screen_observer.hpp"
+#include "model/screen_observer.hpp"
 
 namespace {
 

@@ -1,0 +1,494 @@
+#include "render/screen_renderer.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <utility>
+
+namespace console {
+
+namespace {
+
+std::size_t indexOf(int row, int column) {
+    return static_cast<std::size_t>(row - 1) * TextScreen::columns +
+           static_cast<std::size_t>(column - 1);
+}
+
+// Cells that look the same on the terminal: a space shows no foreground.
+bool looksSame(const Cell& shown, const Cell& wanted) {
+    return shown.glyph == wanted.glyph && shown.background == wanted.background &&
+           shown.blink == wanted.blink &&
+           (wanted.glyph == ' ' || shown.foreground == wanted.foreground);
+}
+
+}  // namespace
+
+int terminalColorOf(int paletteColor) {
+    // PC order: black blue green cyan red magenta brown grey; the terminal's:
+    // black red green yellow blue magenta cyan white.
+    static constexpr int terminalOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    return terminalOrder[paletteColor & 7];
+}
+
+ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
+    : profile_(std::move(profile)), out_(out) {
+    buffer_.reserve(16384);
+    plain_.reserve(4096);
+    viaShift_.reserve(4096);
+    through_.reserve(256);
+}
+
+void ScreenRenderer::resize(int rows, int columns) {
+    rows_ = std::max(0, rows);
+    columns_ = std::max(0, columns);
+    outsideBlank_ = false;
+    noticeShown_ = false;
+    compareAll_ = true;
+}
+
+void ScreenRenderer::invalidate() {
+    known_.fill(false);
+    compareAll_ = true;
+    at_ = Position{};
+    cursorHidden_ = false;
+}
+
+void ScreenRenderer::repaint(const TextScreen& screen) {
+    invalidate();
+    clearFirst_ = true;
+    paint(screen, nullptr);
+}
+
+void ScreenRenderer::screenChanged(const TextScreen& screen, const ScreenDamage& damage) {
+    paint(screen, &damage);
+}
+
+void ScreenRenderer::finish(const TextScreen& screen, const ScreenDamage& pending) {
+    const auto& cells = screen.cells();
+    const bool blank = std::all_of(cells.begin(), cells.end(), [](const Cell& cell) {
+        return cell.glyph == ' ' && cell.background == 0 && !cell.blink;
+    });
+    if (!blank) {
+        paint(screen, &pending);
+        return;
+    }
+    buffer_.clear();
+    clearInDefaultColors();
+    out_.write(buffer_);
+}
+
+void ScreenRenderer::clearInDefaultColors() {
+    buffer_ += profile_.resetAttributes;
+    buffer_ += profile_.clearScreen;
+    known_.fill(false);
+    compareAll_ = true;
+    at_ = Position{};
+    at_.pen.known = true;  // the terminal's own colours, no attributes
+}
+
+// Nothing is known of what the terminal shows: blank it first. Where
+// erasing fills with the current background and the terminal is no larger
+// than the grid, it is blanked in the background most of the screen has, so
+// that the cells blank in it are already right.
+void ScreenRenderer::startFromNothing(const TextScreen& screen) {
+    outsideBlank_ = true;
+    const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
+    const Cell blank{' ', 7, 0, false};
+    const auto& cells = screen.cells();
+    const auto blanks = std::count_if(
+        cells.begin(), cells.end(), [&blank](const Cell& cell) { return looksSame(cell, blank); });
+    if (!profile_.eraseUsesBackground || largerThanGrid ||
+        blanks < static_cast<long>(cells.size()) / 4) {
+        clearInDefaultColors();
+        return;
+    }
+    at_ = Position{};
+    setPen(buffer_, penFor(blank, profile_.glyphs[' ']), at_);
+    buffer_ += profile_.clearScreen;
+    shown_.fill(blank);
+    known_.fill(true);
+    compareAll_ = true;
+}
+
+// The size the program needs and the size the window has, word by word
+// in lines that fit the window.
+void ScreenRenderer::showSizeNotice() {
+    const std::string notice = "lotto639 needs a window of at least " +
+                               std::to_string(neededColumns) + "x" + std::to_string(neededRows) +
+                               "; this one is " + std::to_string(columns_) + "x" +
+                               std::to_string(rows_) + ".";
+    clearInDefaultColors();
+    noticeShown_ = true;
+    if (columns_ < 2 || rows_ < 1) {
+        return;  // no room for a word
+    }
+    // One column short of the edge, so that no line makes the terminal wrap
+    // or scroll.
+    const auto width = static_cast<std::size_t>(columns_ - 1);
+    std::size_t at = 0;
+    for (int row = 1; row <= std::min(rows_, TextScreen::rows) && at < notice.size(); ++row) {
+        std::size_t end = std::min(notice.size(), at + width);
+        if (end < notice.size()) {
+            const std::size_t space = notice.rfind(' ', end);
+            if (space != std::string::npos && space > at) {
+                end = space;
+            }
+        }
+        buffer_ += cursorAddress(row, 1);
+        buffer_.append(notice, at, end - at);
+        at = end;
+        while (at < notice.size() && notice[at] == ' ') {
+            ++at;
+        }
+    }
+    at_.row = -1;
+}
+
+// damage: the cells the operation wrote; without it every cell is compared.
+void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage) {
+    buffer_.clear();
+    if (!cursorHidden_) {
+        buffer_ += profile_.hideCursor;
+        cursorHidden_ = true;
+    }
+    if (tooSmall()) {
+        if (!noticeShown_) {
+            showSizeNotice();
+        }
+        if (!buffer_.empty()) {
+            out_.write(buffer_);
+        }
+        return;
+    }
+    const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
+    if (clearFirst_ || (largerThanGrid && !outsideBlank_) ||
+        std::none_of(known_.begin(), known_.end(), [](bool known) { return known; })) {
+        startFromNothing(screen);
+        clearFirst_ = false;
+        compareAll_ = true;
+    }
+    const int lastRow = std::min(rows_, TextScreen::rows);
+    const int lastColumn = std::min(columns_, TextScreen::columns);
+    const auto& cells = screen.cells();
+    for (int row = 1; row <= lastRow; ++row) {
+        int first = 1;
+        int last = lastColumn;
+        if (!compareAll_ && damage != nullptr) {
+            const ScreenDamage::Span written = damage->row(row);
+            first = written.first;
+            last = std::min(written.last, lastColumn);
+        }
+        if (first <= last) {
+            paintRow(row, first, last, &cells[indexOf(row, 1)]);
+        }
+    }
+    compareAll_ = false;
+    if (!buffer_.empty()) {
+        out_.write(buffer_);
+    }
+}
+
+// Paints the changed cells of columns first..last of a row, plainly or,
+// where the row's text has moved one cell left (the turning prompt), by
+// deleting and inserting a character, whichever sends less.
+void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) {
+    Row shown{};
+    RowKnown known{};
+    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)), TextScreen::columns,
+                shown.begin());
+    std::copy_n(known_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)), TextScreen::columns,
+                known.begin());
+    const auto changed = [&](const Row& s, const RowKnown& k, int column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        return !k[i] || !looksSame(s[i], wanted[i]);
+    };
+    int from = first;
+    while (from <= last && !changed(shown, known, from)) {
+        ++from;
+    }
+    if (from > last) {
+        return;
+    }
+    int to = last;
+    while (!changed(shown, known, to)) {
+        --to;
+    }
+
+    Row plainShown = shown;
+    RowKnown plainKnown = known;
+    Position plainAt = at_;
+    plain_.clear();
+    paintChanges(plain_, row, from, to, wanted, plainShown, plainKnown, plainAt);
+
+    // Shifted: columns from..to-1 want what from+1..to show.
+    const bool canShift = profile_.deleteCharacters.at(1) != nullptr &&
+                          profile_.insertCharacters.at(1) != nullptr && to > from + 1;
+    bool shifted = canShift;
+    for (int column = from; shifted && column < to; ++column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        shifted = known[i + 1] && looksSame(shown[i + 1], wanted[i]);
+    }
+    if (shifted) {
+        Row shiftShown = shown;
+        RowKnown shiftKnown = known;
+        Position shiftAt = at_;
+        viaShift_.clear();
+        shiftRow(viaShift_, row, from, to, shiftShown, shiftKnown, shiftAt);
+        paintChanges(viaShift_, row, from, to, wanted, shiftShown, shiftKnown, shiftAt);
+        if (viaShift_.size() < plain_.size()) {
+            std::swap(plain_, viaShift_);
+            plainShown = shiftShown;
+            plainKnown = shiftKnown;
+            plainAt = shiftAt;
+        }
+    }
+    buffer_ += plain_;
+    at_ = plainAt;
+    std::copy(plainShown.begin(), plainShown.end(),
+              shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)));
+    std::copy(plainKnown.begin(), plainKnown.end(),
+              known_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)));
+}
+
+// Deletes the character at `from` and inserts a blank at `to`: columns
+// from..to-1 then show what from+1..to showed, and every column after `to`
+// is back where it was (the blank the delete pulled in at the far end is
+// pushed out again). The blank at `to` is left to be painted.
+void ScreenRenderer::shiftRow(std::string& out, int row, int from, int to, Row& shown,
+                              RowKnown& known, Position& at) const {
+    moveTo(out, row, from, at);
+    out += *profile_.deleteCharacters.at(1);
+    moveTo(out, row, to, at);
+    out += *profile_.insertCharacters.at(1);
+    for (int column = from; column < to; ++column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        shown[i] = shown[i + 1];
+        known[i] = known[i + 1];
+    }
+    known[static_cast<std::size_t>(to - 1)] = false;
+}
+
+// The changed cells of columns from..to, left to right: over a stretch of
+// cells that are already right it writes them again where that is shorter
+// than moving, and a run of one glyph goes out as an erase or a repeat
+// where the entry has one and it is shorter.
+void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, const Cell* wanted,
+                                  Row& shown, RowKnown& known, Position& at) {
+    const auto isChanged = [&](int column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
+            return false;  // writing there would scroll the whole terminal
+        }
+        return !known[i] || !looksSame(shown[i], wanted[i]);
+    };
+    const bool wholeRow = columns_ == TextScreen::columns;
+    int column = from;
+    while (column <= to) {
+        if (!isChanged(column)) {
+            ++column;
+            continue;
+        }
+        // Get there: by moving, or by writing the right cells between.
+        if (at.row == row && at.column > 0 && at.column < column) {
+            std::string& through = through_;
+            through.clear();
+            const Position throughAt = at;
+            bool possible = true;
+            for (int c = at.column; c < column && possible; ++c) {
+                const auto i = static_cast<std::size_t>(c - 1);
+                const TerminalProfile::Glyph& glyph = profile_.glyphs[wanted[i].glyph];
+                const Pen pen = penFor(wanted[i], glyph);
+                possible = known[i] && looksSame(shown[i], wanted[i]) && pen == throughAt.pen;
+                through += glyph.bytes;
+            }
+            std::string moved;
+            Position movedAt = at;
+            moveTo(moved, row, column, movedAt);
+            if (possible && through.size() < moved.size()) {
+                out += through;
+                at.column = column;
+            } else {
+                out += moved;
+                at = movedAt;
+            }
+        } else {
+            moveTo(out, row, column, at);
+        }
+        // The run of changed cells that want the same cell from here.
+        const Cell& cell = wanted[static_cast<std::size_t>(column - 1)];
+        int end = column;
+        while (end < to && isChanged(end + 1) && wanted[static_cast<std::size_t>(end)] == cell) {
+            ++end;
+        }
+        const int count = end - column + 1;
+        const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
+        setPen(out, penFor(cell, glyph), at);
+        const std::string* erase = profile_.eraseCharacters.at(count);
+        // Erased cells take the background colour, not reverse video or blinking.
+        const bool blank = cell.glyph == ' ' && !glyph.solidBlock && !glyph.alternate &&
+                           !at.pen.reverse && !at.pen.blink && profile_.colors > 0;
+        const bool toRowEnd = wholeRow && end == TextScreen::columns &&
+                              !(profile_.bottomRightScrolls && row == rows_);
+        bool cursorStays = false;
+        bool sent = false;
+        if (blank && profile_.eraseUsesBackground && toRowEnd &&
+            !profile_.clearToEndOfLine.empty() &&
+            profile_.clearToEndOfLine.size() < static_cast<std::size_t>(count)) {
+            out += profile_.clearToEndOfLine;
+            cursorStays = true;
+            sent = true;
+        } else if (blank && profile_.eraseUsesBackground && erase != nullptr &&
+                   erase->size() + 4 < static_cast<std::size_t>(count)) {
+            out += *erase;  // the cursor stays: a move follows, hence the margin
+            cursorStays = true;
+            sent = true;
+        } else if (profile_.repeat && glyph.bytes.size() == 1 && !glyph.alternate && count > 1) {
+            const std::string repeated = profile_.repeat(glyph.bytes[0], count);
+            if (!repeated.empty() && repeated.size() < static_cast<std::size_t>(count)) {
+                out += repeated;
+                sent = true;
+            }
+        }
+        for (int c = column; !sent && c <= end; ++c) {
+            out += glyph.bytes;
+        }
+        for (int c = column; c <= end; ++c) {
+            shown[static_cast<std::size_t>(c - 1)] = cell;
+            known[static_cast<std::size_t>(c - 1)] = true;
+        }
+        at.row = row;
+        if (cursorStays) {
+            at.column = column;
+        } else {
+            // At the terminal's last column the cursor waits to wrap; where it
+            // then stands differs between terminals, so it is taken as unknown.
+            at.column = end < columns_ ? end + 1 : -1;
+        }
+        column = end + 1;
+    }
+}
+
+// The shortest way to a cell from where the cursor is.
+void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at) const {
+    if (at.row == row && at.column == column) {
+        return;
+    }
+    // nullptr: the cursor address.
+    const std::string* best = nullptr;
+    std::size_t bestSize = cursorAddressLength(row, column);
+    std::string composed;
+    const auto consider = [&best, &bestSize](const std::string* candidate) {
+        if (candidate != nullptr && !candidate->empty() && candidate->size() < bestSize) {
+            best = candidate;
+            bestSize = candidate->size();
+        }
+    };
+    if (row == 1 && column == 1) {
+        consider(&profile_.home);
+    }
+    if (at.row == row) {
+        consider(profile_.columnAddress.at(column));
+    }
+    if (at.row == row && at.column > 0) {
+        consider(column > at.column ? profile_.forward.at(column - at.column)
+                                    : profile_.backward.at(at.column - column));
+    }
+    if (at.row == row && !profile_.carriageReturn.empty()) {
+        // A carriage return works even while the cursor waits to wrap.
+        composed = profile_.carriageReturn;
+        const std::string* rest = column > 1 ? profile_.forward.at(column - 1) : nullptr;
+        if (column == 1 || rest != nullptr) {
+            composed += column > 1 ? *rest : std::string{};
+            consider(&composed);
+        }
+    }
+    if (at.row != row && at.row > 0 && at.column == column) {
+        consider(profile_.rowAddress.at(row));
+    }
+    out += best != nullptr ? *best : cursorAddress(row, column);
+    at.row = row;
+    at.column = column;
+}
+
+const std::string& ScreenRenderer::cursorAddress(int row, int column) const {
+    address_ = profile_.cursorAddress ? profile_.cursorAddress(row, column) : "";
+    addressLengths_[indexOf(row, column)] = static_cast<std::uint16_t>(
+        std::min<std::size_t>(address_.size(), std::numeric_limits<std::uint16_t>::max() - 1) + 1);
+    return address_;
+}
+
+std::size_t ScreenRenderer::cursorAddressLength(int row, int column) const {
+    const std::uint16_t known = addressLengths_[indexOf(row, column)];
+    return known != 0 ? known - 1U : cursorAddress(row, column).size();
+}
+
+ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
+                                           const TerminalProfile::Glyph& glyph) const {
+    Pen wanted;
+    wanted.known = true;
+    const bool bright = cell.foreground >= 8;
+    if (profile_.colors > 0) {
+        const int base = terminalColorOf(cell.foreground);
+        if (profile_.colors >= 16) {
+            wanted.foreground = base + (bright ? 8 : 0);
+        } else {
+            wanted.foreground = base;
+            wanted.bold = bright;
+        }
+        wanted.background = terminalColorOf(glyph.solidBlock ? cell.foreground : cell.background);
+    } else {
+        // No colours: what has a light background (the prompt bar, the
+        // frame's inside) stands out in reverse video, as a block does.
+        wanted.reverse = (glyph.solidBlock || cell.background == 7) && !profile_.reverse.empty();
+        wanted.bold = bright && !profile_.bold.empty();
+    }
+    wanted.blink = cell.blink && !profile_.blink.empty();
+    wanted.alternate = glyph.alternate;
+    return wanted;
+}
+
+void ScreenRenderer::setPen(std::string& out, const Pen& wanted, Position& at) const {
+    Pen& pen = at.pen;
+    const bool mustReset = !pen.known || (pen.bold && !wanted.bold) ||
+                           (pen.blink && !wanted.blink) || (pen.reverse && !wanted.reverse);
+    if (mustReset) {
+        out += profile_.resetAttributes;
+        pen = Pen{};
+        pen.known = true;
+    }
+    if (wanted.bold && !pen.bold) {
+        out += profile_.bold;
+    }
+    if (wanted.blink && !pen.blink) {
+        out += profile_.blink;
+    }
+    if (wanted.reverse && !pen.reverse) {
+        out += profile_.reverse;
+    }
+    if (wanted.foreground >= 0 && wanted.foreground != pen.foreground) {
+        out += profile_.foreground[static_cast<std::size_t>(wanted.foreground)];
+    }
+    if (wanted.background >= 0 && wanted.background != pen.background) {
+        out += profile_.background[static_cast<std::size_t>(wanted.background)];
+    }
+    if (wanted.alternate != pen.alternate) {
+        out += wanted.alternate ? profile_.enterAlternateCharset : profile_.exitAlternateCharset;
+    }
+    pen = wanted;
+}
+
+std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
+    std::string out;
+    if (at_.pen.alternate) {
+        out += profile_.exitAlternateCharset;
+    }
+    out += profile_.resetAttributes;
+    const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
+    const int column =
+        std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
+    out += cursorAddress(row, column);
+    out += profile_.showCursor;
+    return out;
+}
+
+}  // namespace console

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "console/text_screen.hpp"
+#include "model/screen_observer.hpp"
+#include "render/output_sink.hpp"
+#include "terminfo/terminal_profile.hpp"
+
+namespace console {
+
+// Shows a TextScreen on a terminal. It remembers what the terminal shows and
+// sends only the cells that changed. A terminal smaller than the program
+// needs (80x24: row 25 stays empty) shows a notice instead, until it grows.
+class ScreenRenderer : public ScreenObserver {
+public:
+    ScreenRenderer(TerminalProfile profile, OutputSink& out);
+
+    void screenChanged(const TextScreen& screen, const ScreenDamage& damage) override;
+
+    // The terminal's size; cells outside it are not drawn.
+    void resize(int rows, int columns);
+    // Forget what the terminal shows, so that the next paint sends every cell.
+    void invalidate();
+    // Blanks the whole terminal and sends every cell again (after a resize,
+    // or when someone else has used the terminal).
+    void repaint(const TextScreen& screen);
+
+    // The last paint of a run: what `pending` covers, except that a screen
+    // left all blank is cleared in the terminal's own colours, so that
+    // nothing of the program's black stays behind on a light theme.
+    void finish(const TextScreen& screen, const ScreenDamage& pending);
+
+    static constexpr int neededRows = TextScreen::windowBottom;
+    static constexpr int neededColumns = TextScreen::columns;
+    bool tooSmall() const { return rows_ < neededRows || columns_ < neededColumns; }
+
+    // The bytes that end the run's painting: attributes reset and the cursor
+    // shown where the screen's cursor stands.
+    std::string handBackSequence(const TextScreen& screen) const;
+
+    const TerminalProfile& profile() const { return profile_; }
+    // Whether the cursor is known to stand below the first row.
+    bool cursorBelowFirstRow() const { return at_.row >= 2; }
+
+private:
+    struct Pen {
+        int foreground = -1;
+        int background = -1;
+        bool bold = false;
+        bool blink = false;
+        bool reverse = false;
+        bool alternate = false;
+        bool known = false;
+        friend bool operator==(const Pen&, const Pen&) = default;
+    };
+    // Where the terminal's cursor is and which attributes it writes with:
+    // what a paint changes as it goes, kept so that two ways of painting a
+    // row can be tried and the shorter kept.
+    struct Position {
+        int row = -1;  // -1: not known
+        int column = -1;
+        Pen pen;
+    };
+    using Row = std::array<Cell, TextScreen::columns>;
+    using RowKnown = std::array<bool, TextScreen::columns>;
+
+    void paint(const TextScreen& screen, const ScreenDamage* damage);
+    void clearInDefaultColors();
+    void startFromNothing(const TextScreen& screen);
+    void showSizeNotice();
+    void paintRow(int row, int first, int last, const Cell* wanted);
+    void paintChanges(std::string& out, int row, int first, int last, const Cell* wanted,
+                      Row& shown, RowKnown& known, Position& at);
+    void shiftRow(std::string& out, int row, int from, int to, Row& shown, RowKnown& known,
+                  Position& at) const;
+    void moveTo(std::string& out, int row, int column, Position& at) const;
+    const std::string& cursorAddress(int row, int column) const;
+    std::size_t cursorAddressLength(int row, int column) const;
+    Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
+    void setPen(std::string& out, const Pen& wanted, Position& at) const;
+
+    TerminalProfile profile_;
+    OutputSink& out_;
+    std::array<Cell, TextScreen::cellCount> shown_{};
+    std::array<bool, TextScreen::cellCount> known_{};
+    int rows_ = TextScreen::rows;
+    int columns_ = TextScreen::columns;
+    Position at_;
+    bool cursorHidden_ = false;
+    // Whether the part of a larger terminal outside the grid is blank.
+    bool outsideBlank_ = false;
+    bool clearFirst_ = false;
+    bool noticeShown_ = false;
+    // Whether the next paint must look at every cell, not only the ones the
+    // operation wrote: nothing is known of what the terminal shows.
+    bool compareAll_ = true;
+    std::string buffer_;
+    // Scratch for the ways of painting a row that are tried; kept so that
+    // painting allocates nothing once warm.
+    std::string plain_;
+    std::string viaShift_;
+    std::string through_;
+    // The lengths of the cursor addresses worked out so far, by cell, one
+    // more than the length (0: not yet): the cheapest move is chosen by
+    // length, and the address itself is made again when it is the one sent.
+    // A table of the addresses would hold 64 KiB for a few dozen used.
+    mutable std::array<std::uint16_t, TextScreen::cellCount> addressLengths_{};
+    mutable std::string address_;  // the address made last
+};
+
+// The terminal colour that shows a palette colour (0..7 of the PC palette):
+// the PC order is blue, green, cyan, red... where the terminal's is red,
+// green, yellow, blue...
+int terminalColorOf(int paletteColor);
+
+}  // namespace console

@@ -1,0 +1,75 @@
+#include "session/output_pacing.hpp"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+
+// Each question given up in a row doubles the next one's wait, up to this
+// many times.
+constexpr int mostDoublings = 4;
+
+}  // namespace
+
+bool OutputPacing::wantsToAsk(std::uint64_t bytesSent) const {
+    if (askedAt_ || answers_ == Answers::no) {
+        return false;
+    }
+    return answers_ == Answers::notYet || bytesSent - confirmed_ >= askAfter_;
+}
+
+void OutputPacing::asked(Clock::time_point now, std::uint64_t bytesSent) {
+    askedAt_ = bytesSent;
+    askedTime_ = now;
+    auto wait = std::chrono::duration_cast<Clock::duration>(answerWait) *
+                (1 << std::min(givenUp_, mostDoublings));
+    if (bytesPerSecond_ > 0) {
+        const double seconds = 2.0 * static_cast<double>(bytesSent - confirmed_) / bytesPerSecond_;
+        wait += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    }
+    deadline_ = now + wait;
+}
+
+void OutputPacing::answered(Clock::time_point now) {
+    if (!askedAt_) {
+        // The answer to a question given up: the terminal does answer, only
+        // slowly.
+        answers_ = Answers::yes;
+        return;
+    }
+    // A line that took that much at once is next asked about after twice as
+    // much; one that was slow, soon again.
+    const bool atOnce = now - askedTime_ <= promptAnswer;
+    const std::uint64_t carried = *askedAt_ - confirmed_;
+    askAfter_ = atOnce ? std::clamp(2 * carried, askAfterFirst, askAfterMost) : askAfterFirst;
+    confirmed_ = *askedAt_;
+    askedAt_.reset();
+    answers_ = Answers::yes;
+    givenUp_ = 0;
+}
+
+bool OutputPacing::awaitingAnswer(Clock::time_point now) {
+    if (askedAt_ && now >= deadline_) {
+        askedAt_.reset();
+        ++givenUp_;
+        if (answers_ == Answers::notYet) {
+            answers_ = Answers::no;
+        }
+    }
+    return askedAt_.has_value();
+}
+
+bool OutputPacing::behind(Clock::time_point now, std::uint64_t bytesSent) {
+    return awaitingAnswer(now) && answers_ == Answers::yes && now - askedTime_ > promptAnswer &&
+           bytesSent - confirmed_ >= askAfter_ + slack;
+}
+
+std::optional<OutputPacing::Clock::time_point> OutputPacing::deadline() const {
+    if (!askedAt_) {
+        return std::nullopt;
+    }
+    return deadline_;
+}
+
+}  // namespace console

@@ -1,0 +1,50 @@
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "session/stream_keyboard.hpp"
+
+namespace console {
+
+KeyText StreamKeyboard::pollKey() {
+    const int watched[] = {input_, wakeDescriptor_};
+    for (;;) {
+        if (terminal_.gone()) {
+            return {};
+        }
+        const Terminal::Ready ready = terminal_.wait(std::nullopt, watched, false);
+        if (ready.failed) {
+            throw InputExhausted();
+        }
+        if ((ready.others & 1U) == 0 || (ready.others & 2U) != 0 || ready.terminal) {
+            return {};  // a signal or a hang-up: the caller looks first
+        }
+        char byte = 0;
+        const ssize_t got = ::read(input_, &byte, 1);
+        if (got == 1) {
+            return KeyText(1, byte);
+        }
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        }
+        if (got < 0) {
+            throw InputUnreadable(errno);
+        }
+        throw InputExhausted();
+    }
+}
+
+std::optional<KeyText> StreamKeyboard::pollKeyPress() {
+    KeyText key = pollKey();
+    if (key.empty()) {
+        return std::nullopt;
+    }
+    return key;
+}
+
+void StreamKeyboard::awaitInput(std::chrono::milliseconds limit) {
+    const int watched[] = {input_, wakeDescriptor_};
+    terminal_.wait(limit, watched, false);
+}
+
+}  // namespace console

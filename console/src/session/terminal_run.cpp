@@ -1,0 +1,230 @@
+#include "console/terminal_run.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "console/fatal_error.hpp"
+#include "session/failure_report.hpp"
+#include "session/signals.hpp"
+#include "session/terminal_session.hpp"
+#include "tty/terminal.hpp"
+
+namespace console {
+
+namespace {
+
+constexpr int exitNormal = 0;
+constexpr int exitFailure = 1;
+
+// Memory held back for the run's bad moments. It is had before anything
+// else, so that a start without enough memory says so at once; it is let go
+// while the terminal library loads (which does not cope with a failed
+// allocation) and when memory runs out, so that the failure can still be
+// reported and the terminal handed back.
+class MemoryReserve {
+public:
+    static constexpr std::size_t size = std::size_t{512} * 1024;
+
+    MemoryReserve() = default;
+    MemoryReserve(const MemoryReserve&) = delete;
+    MemoryReserve& operator=(const MemoryReserve&) = delete;
+    ~MemoryReserve() { release(); }
+
+    // Plain malloc: no exception, nothing the allocator could add.
+    bool take() {
+        block_ = std::malloc(size);
+        if (block_ != nullptr) {
+            // Touched, so that the pages are really had.
+            std::memset(block_, 0, size);
+        }
+        return block_ != nullptr;
+    }
+    void release() {
+        std::free(block_);
+        block_ = nullptr;
+    }
+
+private:
+    void* block_ = nullptr;
+};
+
+// The session of this run, for the last resort below.
+TerminalSession* runningSession = nullptr;
+
+// An exception that escapes where none may (a destructor, a noexcept
+// function) ends the process through std::terminate; the terminal is still
+// handed back first.
+[[noreturn]] void handBackAndAbort() {
+    if (runningSession != nullptr) {
+        runningSession->handBack();
+    }
+    std::abort();
+}
+
+// Keeps handBackAndAbort pointed at the session while it lives.
+class TerminateGuard {
+public:
+    explicit TerminateGuard(TerminalSession& session) {
+        runningSession = &session;
+        std::set_terminate(handBackAndAbort);
+    }
+    ~TerminateGuard() { runningSession = nullptr; }
+    TerminateGuard(const TerminateGuard&) = delete;
+    TerminateGuard& operator=(const TerminateGuard&) = delete;
+};
+
+void writeTo(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void writeStandardOutput(std::string_view text) {
+    writeTo(STDOUT_FILENO, text);
+}
+
+// "lotto639: <what failed>: <reason>" on standard error, made in place so
+// that it needs no memory.
+void complain(const char* what, const char* reason) {
+    char line[512];
+    const int length = std::snprintf(line, sizeof line, "lotto639: %s: %s\n", what, reason);
+    if (length > 0) {
+        writeTo(STDERR_FILENO, std::string_view(line, std::min(static_cast<std::size_t>(length),
+                                                               sizeof line - 1)));
+    }
+}
+
+// The failure report when not even it can be made: the line put together
+// in place, after the terminal has been handed back, on standard output
+// (the terminal or where it was redirected).
+void reportWithoutMemory(FaultAddress where) {
+    char line[128];
+    const int length =
+        std::snprintf(line, sizeof line, "\r\n%s in module %s at address %04X:%04X\r\n",
+                      outOfMemory, moduleName, unsigned{where.segment}, unsigned{where.offset});
+    if (length > 0) {
+        writeStandardOutput(
+            std::string_view(line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
+    }
+}
+
+// Every failure ends up as a FatalError, with the address of the place that
+// noticed it when the failure itself carries none.
+FatalError asFatalError(const std::exception_ptr& failure, FaultAddress where) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const FatalError& error) {
+        return error;
+    } catch (const std::bad_alloc&) {
+        return FatalError(outOfMemory, where);
+    } catch (const std::length_error&) {
+        return FatalError(outOfStringSpace, where);
+    } catch (...) {
+        return FatalError(illegalFunctionCall, where);
+    }
+}
+
+// Reports the failure, then hands the terminal back. A signal or hang-up
+// during the report still hands the terminal back; a report that cannot be
+// written is mentioned on standard error.
+int failWith(TerminalSession& session, const std::exception_ptr& failure, FaultAddress where) {
+    bool reported = false;
+    try {
+        reportFatalError(asFatalError(failure, where), session);
+        reported = true;
+    } catch (const TerminationRequested& request) {
+        session.handBack();
+        signals::dieBy(request.signal());
+    } catch (const std::bad_alloc&) {
+        // Not even the report could be made: the short one below.
+    } catch (...) {
+        // Nothing more can be shown; the terminal is still handed back.
+        reported = true;
+    }
+    session.handBack();
+    if (!reported) {
+        reportWithoutMemory(where);
+    }
+    if (session.reportWriteError() != 0) {
+        complain("cannot write the failure report to standard output",
+                 std::strerror(session.reportWriteError()));
+    }
+    return exitFailure;
+}
+
+}  // namespace
+
+int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
+    std::setlocale(LC_ALL, "");
+    static constexpr std::string_view startupOutOfMemory = "\r\nOut of memory\r\n";
+    MemoryReserve reserve;
+    if (!reserve.take()) {
+        writeStandardOutput(startupOutOfMemory);
+        return exitFailure;
+    }
+    reserve.release();
+    std::unique_ptr<TerminalSession> session;
+    try {
+        session = std::make_unique<TerminalSession>();
+    } catch (const TerminalUnavailable& error) {
+        // Its text says what failed and why.
+        std::fprintf(stderr, "lotto639: %s\n", error.what());
+        return exitFailure;
+    } catch (const std::bad_alloc&) {
+        // Nothing has touched the terminal yet: the short form, and out.
+        writeStandardOutput(startupOutOfMemory);
+        return exitFailure;
+    }
+    if (!reserve.take()) {
+        session.reset();
+        writeStandardOutput(startupOutOfMemory);
+        return exitFailure;
+    }
+
+    const TerminateGuard guard(*session);
+    try {
+        session->takeOver();
+        program(session->screen(), *session);
+    } catch (const InputExhausted&) {
+        // The last painted screen stays as it is.
+    } catch (const TerminationRequested& request) {
+        session->handBack();
+        signals::dieBy(request.signal());
+    } catch (const TerminalGone&) {
+        session->handBack();
+        return exitFailure;
+    } catch (const InputUnreadable& error) {
+        session->handBack();
+        complain("cannot read standard input", std::strerror(error.error()));
+        return exitFailure;
+    } catch (...) {
+        reserve.release();
+        const int status = failWith(*session, std::current_exception(), LOTTO_FAULT_ADDRESS());
+        // The terminal has been handed back and the process ends now. What
+        // the session holds is left for the process's end to take: the
+        // terminal library's tables may be half made after memory ran out,
+        // and taking them apart could crash.
+        static_cast<void>(session.release());  // NOLINT(bugprone-unused-return-value)
+        return status;
+    }
+    session->handBack();
+    return exitNormal;
+}
+
+}  // namespace console

@@ -1,0 +1,384 @@
+#include "session/terminal_session.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "keys/key_bindings.hpp"
+#include "keys/key_decoder.hpp"
+#include "session/signals.hpp"
+#include "session/stream_keyboard.hpp"
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
+
+namespace console {
+
+namespace {
+
+// How long the failure report waits before it empties the keyboard queue,
+// so that keys typed with the failure do not dismiss it.
+constexpr std::chrono::milliseconds failurePause{200};
+
+// How long the way out may take to send its bytes to a terminal that does
+// not take them: what is left then is thrown away.
+constexpr std::chrono::milliseconds handBackBound{200};
+
+// How long the way out waits for the terminal to answer a question about
+// its cursor, at most: a terminal that has answered before is given longer
+// than one that may never answer.
+constexpr std::chrono::milliseconds answerAtHandBackBound{2000};
+constexpr std::chrono::milliseconds firstAnswerAtHandBackBound{250};
+
+// The description of the terminal TERM names; it must be able to address
+// the cursor.
+Terminfo describedTerminal() {
+    const char* term = std::getenv("TERM");
+    if (term == nullptr || *term == '\0') {
+        throw TerminalUnavailable("cannot tell the terminal type: TERM is not set");
+    }
+    const std::string name = term;
+    const std::string what = "cannot use the terminal type '" + name + "': ";
+    try {
+        Terminfo entry = Terminfo::load(name);
+        if (entry.string("cup").empty()) {
+            throw TerminalUnavailable(what + "it has no cursor addressing");
+        }
+        if (!entry.expandsSafely("cup")) {
+            throw TerminalUnavailable(what + "its cursor addressing takes a string parameter");
+        }
+        return entry;
+    } catch (const TerminfoUnavailable& error) {
+        throw TerminalUnavailable(what + error.what());
+    }
+}
+
+// The no-color convention: NO_COLOR set to anything but the empty string.
+bool colorWanted() {
+    const char* noColor = std::getenv("NO_COLOR");
+    return noColor == nullptr || *noColor == '\0';
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession()
+    : terminal_(Terminal::open()),
+      inputIsConsole_(isatty(STDIN_FILENO) != 0),
+      outputIsConsole_(isatty(STDOUT_FILENO) != 0) {
+    Terminfo entry = describedTerminal();
+    entry.setOutputSpeed(terminal_->outputSpeed());
+    const LocaleFacts locale = LocaleFacts::current();
+    renderer_ =
+        std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()), *terminal_);
+    painter_ = std::make_unique<DeferredPaint>(*renderer_);
+    const int wake = signals::wakeDescriptor();
+    if (inputIsConsole_) {
+        const TerminalProfile& profile = renderer_->profile();
+        KeyDecoder decoder(keyBindingsFor(entry), locale.utf8);
+        decoder.recognizeCursorReports(profile.cursorReport);
+        auto keys = std::make_unique<TerminalKeyboard>(*terminal_, std::move(decoder), wake);
+        terminalKeys_ = keys.get();
+        keyboard_ = std::move(keys);
+        // The answers come back on the terminal's input: only a run that
+        // reads it may ask.
+        if (!profile.cursorQuery.empty()) {
+            pacing_.emplace(terminal_->bytesPerSecond());
+        }
+    } else {
+        keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, *terminal_, wake);
+    }
+    terminal_->watchWhileWriting(wake, inputIsConsole_ ? -1 : STDIN_FILENO);
+    const Terminal::Size size = terminal_->size().value_or(
+        Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
+    renderer_->resize(size.rows, size.columns);
+    pacedLine_ = terminal_->slowLine();
+}
+
+TerminalSession::~TerminalSession() {
+    handBack();
+}
+
+void TerminalSession::takeOver() {
+    // Made now, while memory is there: a crash and a failure that ran out
+    // of memory hand back with these.
+    handBackBytes_ = renderer_->handBackSequence(screen_) + renderer_->profile().keypadLocal;
+    terminal_->prepareFaultHandBack(handBackBytes_);
+    signals::setFaultAction(&Terminal::handBackAfterFault);
+    signals::install();
+    enterProgramMode();
+    if (pacing_) {
+        // Asked before the first screen, so that whether the terminal
+        // answers is known by the time a screen waits on a slow line. The
+        // first paint places the cursor afresh.
+        const TerminalProfile& profile = renderer_->profile();
+        ask(profile.cursorAddress(2, 1) + profile.cursorQuery);
+    }
+    screen_.setObserver(painter_.get());
+    takenOver_ = true;
+}
+
+void TerminalSession::handBack() {
+    if (!takenOver_) {
+        return;
+    }
+    takenOver_ = false;
+    screen_.setObserver(nullptr);
+    const bool shown = !terminal_->stalled();
+    terminal_->boundWrites(handBackBound);
+    if (shown) {
+        // What the terminal shows of a stalled run is not known: no last
+        // paint on top of it.
+        try {
+            painter_->finish(screen_);
+        } catch (...) {
+            // Out of memory: the terminal is handed back all the same.
+        }
+    }
+    awaitOpenAnswer();
+    sendHandBack();
+    signals::uninstall();
+}
+
+void TerminalSession::show() {
+    if (terminal_->stalled()) {
+        // Nothing goes out until the terminal takes output again; then the
+        // whole screen.
+        if (terminal_->takesOutputAgain()) {
+            terminal_->write(renderer_->profile().takeOver);
+            resize();
+        }
+        return;
+    }
+    painter_->flush(screen_);
+    askIfDue();
+}
+
+void TerminalSession::showUnlessLineBusy() {
+    // A new screen goes out at once, busy line or not: only a turn of the
+    // prompt (a change within one row) waits.
+    if (!painter_->pendingWithinOneRow() || !lineBusy()) {
+        show();
+    }
+}
+
+bool TerminalSession::lineBusy() {
+    if (pacedLine_ && terminal_->unsentOutput() > 0) {
+        return true;
+    }
+    if (!pacing_) {
+        return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    takeAnswers();
+    return pacing_->behind(now, terminal_->bytesSent());
+}
+
+void TerminalSession::takeAnswers() {
+    const TerminalKeyboard::CursorReports answers = terminalKeys_->takeCursorReports();
+    for (int answer = 0; answer < answers.count; ++answer) {
+        pacing_->answered(answers.last);
+    }
+}
+
+// The question goes after a paint, with the cursor below the first row: an
+// answer for the first row could look like a key (ESC [ 1 ; 2 R).
+void TerminalSession::askIfDue() {
+    if (!pacing_ || terminal_->stalled()) {
+        return;
+    }
+    takeAnswers();
+    if (!questionOpen() && pacing_->wantsToAsk(terminal_->bytesSent()) &&
+        renderer_->cursorBelowFirstRow()) {
+        ask(renderer_->profile().cursorQuery);
+    }
+}
+
+// Whether a question is still worth waiting for; a question given up is
+// closed for the keys too, so that a key its answer could look like is a
+// key again.
+bool TerminalSession::questionOpen() {
+    const bool open = pacing_->awaitingAnswer(std::chrono::steady_clock::now());
+    if (!open) {
+        terminalKeys_->setQuestionOpen(false);
+    }
+    return open;
+}
+
+void TerminalSession::ask(const std::string& question) {
+    terminal_->write(question);
+    terminalKeys_->setQuestionOpen(true);
+    pacing_->asked(std::chrono::steady_clock::now(), terminal_->bytesSent());
+}
+
+// An answer still to come would reach whoever reads the terminal next (the
+// shell, as typed text): it is waited for, as long as the line may
+// reasonably take.
+void TerminalSession::awaitOpenAnswer() {
+    if (!pacing_ || terminal_->stalled() || terminal_->gone()) {
+        return;
+    }
+    takeAnswers();
+    if (!questionOpen()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto bound = pacing_->answers() ? answerAtHandBackBound : firstAnswerAtHandBackBound;
+    const auto deadline = std::min(*pacing_->deadline(), now + bound);
+    if (terminalKeys_->awaitCursorReport(deadline)) {
+        pacing_->answered(std::chrono::steady_clock::now());
+    }
+}
+
+void TerminalSession::enterProgramMode() {
+    // With keys from elsewhere, the terminal's own signal keys keep working
+    // as for any program reading a pipe.
+    terminal_->enterProgramMode(!inputIsConsole_);
+    terminal_->write(renderer_->profile().takeOver);
+}
+
+void TerminalSession::leaveProgramMode() {
+    terminal_->boundWrites(handBackBound);
+    awaitOpenAnswer();
+    sendHandBack();
+}
+
+// The writes are bound already. The bytes are the ones of the screen's
+// cursor where memory allows, those made at the start otherwise; the modes
+// go back after them, so that the terminal's output processing does not
+// change them, and whatever else happened.
+void TerminalSession::sendHandBack() {
+    try {
+        std::string bytes = renderer_->handBackSequence(screen_);
+        bytes += renderer_->profile().keypadLocal;
+        terminal_->write(bytes);
+    } catch (...) {
+        terminal_->write(handBackBytes_);
+    }
+    terminal_->restoreModes();
+    terminal_->unboundWrites();
+}
+
+void TerminalSession::serviceSignals() {
+    int signal = 0;
+    for (;;) {
+        switch (signals::take(signal)) {
+        case signals::Event::none:
+            return;
+        case signals::Event::terminate:
+            throw TerminationRequested(signal);
+        case signals::Event::suspend:
+            suspend();
+            break;
+        case signals::Event::resume:
+            resume();
+            break;
+        case signals::Event::resize:
+            resize();
+            break;
+        }
+    }
+}
+
+void TerminalSession::throwIfGone() {
+    terminal_->checkAlive();
+    if (terminal_->gone()) {
+        throw TerminalGone();
+    }
+}
+
+void TerminalSession::suspend() {
+    // Give the shell its terminal back while stopped.
+    show();
+    leaveProgramMode();
+    signals::stopForJobControl();
+    resume();
+}
+
+void TerminalSession::resume() {
+    // Whoever had the terminal meanwhile may have changed its modes and
+    // what it shows.
+    enterProgramMode();
+    resize();
+}
+
+void TerminalSession::resize() {
+    const Terminal::Size size = terminal_->size().value_or(
+        Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
+    renderer_->resize(size.rows, size.columns);
+    renderer_->repaint(screen_);
+    painter_->forget();
+}
+
+KeyText TerminalSession::pollKey() {
+    for (;;) {
+        serviceSignals();
+        // A poll of redirected input may wait for the next byte: the screen
+        // is shown first, busy line or not.
+        if (inputIsConsole_) {
+            showUnlessLineBusy();
+        } else {
+            show();
+        }
+        KeyText key = keyboard_->pollKey();
+        throwIfGone();
+        // Redirected input blocks until a byte or a signal comes: a signal
+        // that woke it is seen here.
+        serviceSignals();
+        // Every byte of redirected input is a key: a wait woken by anything
+        // else (a signal, a stalled terminal taking output) waits again, so
+        // that the program goes on only with a key.
+        if (!key.empty() || inputIsConsole_) {
+            return key;
+        }
+    }
+}
+
+void TerminalSession::awaitInput(std::chrono::milliseconds limit) {
+    serviceSignals();
+    showUnlessLineBusy();
+    keyboard_->awaitInput(limit);
+}
+
+void TerminalSession::writePlain(std::string_view text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            reportWriteError_ = written < 0 ? errno : EIO;
+            return;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+}
+
+void TerminalSession::pause() {
+    show();
+    std::this_thread::sleep_for(failurePause);
+}
+
+void TerminalSession::discardWaitingKeys() {
+    keyboard_->discardWaiting();
+}
+
+// Only called when input is the terminal.
+void TerminalSession::waitForKey() {
+    show();
+    for (;;) {
+        keyboard_->awaitInput(std::chrono::milliseconds{1000});
+        serviceSignals();
+        // Any key press ends the wait, also one that yields no key text.
+        if (keyboard_->pollKeyPress()) {
+            return;
+        }
+        throwIfGone();
+        show();
+    }
+}
+
+}  // namespace console

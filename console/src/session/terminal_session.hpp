@@ -1,0 +1,100 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "console/keyboard.hpp"
+#include "console/text_screen.hpp"
+#include "render/deferred_paint.hpp"
+#include "render/screen_renderer.hpp"
+#include "session/failure_report.hpp"
+#include "session/output_pacing.hpp"
+#include "session/terminal_keyboard.hpp"
+#include "tty/terminal.hpp"
+
+namespace console {
+
+// One run on the terminal: the screen shown on it, the keyboard (the
+// terminal or redirected standard input), the signals, and the way back to
+// the terminal's own state.
+//
+// Output: program -> TextScreen (the model) -> DeferredPaint -> ScreenRenderer
+//         -> Terminal.
+// Input:  Terminal -> KeyDecoder (in TerminalKeyboard) -> program.
+// The session joins the two: it attaches the renderer to the screen and
+// gives the program this keyboard, which shows the model on the terminal
+// before every wait and looks after the signals and the terminal's health
+// between polls.
+class TerminalSession : public Keyboard, public FailureConsole {
+public:
+    // Opens the terminal and reads its description; the terminal is not
+    // changed yet. Throws TerminalUnavailable or std::bad_alloc.
+    TerminalSession();
+    ~TerminalSession() override;
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    // Switches the terminal to the program's modes and starts watching the
+    // signals.
+    void takeOver();
+    // Shows the cursor where the screen's cursor stands and puts the
+    // terminal's modes back; the screen's contents stay. Once only.
+    void handBack();
+
+    TextScreen& screen() override { return screen_; }
+
+    KeyText pollKey() override;
+    void awaitInput(std::chrono::milliseconds limit) override;
+
+    // FailureConsole
+    bool inputIsConsole() const override { return inputIsConsole_; }
+    bool outputIsConsole() const override { return outputIsConsole_; }
+    void writePlain(std::string_view text) override;
+    void pause() override;
+    void discardWaitingKeys() override;
+    void waitForKey() override;
+    // The error of a failed writePlain (errno), 0 when none failed.
+    int reportWriteError() const { return reportWriteError_; }
+
+private:
+    void serviceSignals();
+    void throwIfGone();
+    void show();
+    void showUnlessLineBusy();
+    bool lineBusy();
+    void takeAnswers();
+    void askIfDue();
+    bool questionOpen();
+    void ask(const std::string& question);
+    void awaitOpenAnswer();
+    void enterProgramMode();
+    void leaveProgramMode();
+    void sendHandBack();
+    void suspend();
+    void resume();
+    void resize();
+
+    std::unique_ptr<Terminal> terminal_;
+    std::unique_ptr<ScreenRenderer> renderer_;
+    std::unique_ptr<DeferredPaint> painter_;
+    TextScreen screen_;
+    bool inputIsConsole_;
+    bool outputIsConsole_;
+    std::unique_ptr<KeySource> keyboard_;
+    TerminalKeyboard* terminalKeys_ = nullptr;  // when the keys are the terminal's
+    bool takenOver_ = false;
+    // A turn of the prompt is not sent while the line is still busy with
+    // earlier output: the next one sent shows the rotation of its time, and
+    // nothing stale piles up before a new screen. A serial line says how
+    // much it has not sent (pacedLine_); any terminal that answers where its
+    // cursor is says how much it has taken (pacing_).
+    bool pacedLine_ = false;
+    std::optional<OutputPacing> pacing_;
+    int reportWriteError_ = 0;
+    // The hand-back made at the take-over, for when memory has run out.
+    std::string handBackBytes_;
+};
+
+}  // namespace console

@@ -1,0 +1,391 @@
+#include "tty/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+namespace console {
+
+namespace {
+
+// How long a write still waits for a stuck terminal after a key was
+// pressed: long enough for output held back a moment to get going again,
+// short enough that the key is answered at once when it does not.
+constexpr std::chrono::milliseconds keyGrace{400};
+
+// What the fault handlers need, ready before any fault: plain storage,
+// filled on the program's own thread while no handler can run.
+struct FaultHandBack {
+    int descriptor = -1;
+    termios modes{};
+    bool modesValid = false;
+    std::array<char, 512> bytes{};
+    std::size_t length = 0;
+};
+FaultHandBack faultHandBack;
+// Set while the terminal is in the program's modes.
+volatile std::sig_atomic_t faultHandBackArmed = 0;
+
+}  // namespace
+
+struct Terminal::SavedModes {
+    termios modes{};
+    bool valid = false;
+};
+
+std::unique_ptr<Terminal> Terminal::open() {
+    // Non-blocking, so that a terminal that stops taking output can be
+    // waited for next to the signals and the keys. The flag belongs to this
+    // open file alone, not to the one on standard input and output.
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        throw TerminalUnavailable(std::string("cannot open the terminal /dev/tty: ") +
+                                  std::strerror(error));
+    }
+    return std::unique_ptr<Terminal>(new Terminal(fd));
+}
+
+Terminal::Terminal(int fd) : fd_(fd), saved_(std::make_unique<SavedModes>()) {
+    if (tcgetattr(fd_, &saved_->modes) == 0) {
+        saved_->valid = true;
+    }
+}
+
+Terminal::~Terminal() {
+    restoreModes();
+    if (faultHandBack.descriptor == fd_) {
+        faultHandBack.descriptor = -1;
+    }
+    ::close(fd_);
+}
+
+std::optional<Terminal::Size> Terminal::size() const {
+    winsize window{};
+    if (ioctl(fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+        return Size{window.ws_row, window.ws_col};
+    }
+    return std::nullopt;
+}
+
+unsigned Terminal::outputSpeed() const {
+    return saved_->valid ? static_cast<unsigned>(cfgetospeed(&saved_->modes)) : 0U;
+}
+
+bool Terminal::slowLine() const {
+    const unsigned speed = outputSpeed();
+    return speed != 0 && speed < static_cast<unsigned>(B38400);
+}
+
+std::size_t Terminal::unsentOutput() const {
+    int unsent = 0;
+    if (ioctl(fd_, TIOCOUTQ, &unsent) != 0 || unsent < 0) {
+        return 0;
+    }
+    return static_cast<std::size_t>(unsent);
+}
+
+unsigned Terminal::bytesPerSecond() const {
+    struct Speed {
+        speed_t code;
+        unsigned baud;
+    };
+    static constexpr Speed speeds[] = {
+        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+    };
+    const unsigned code = outputSpeed();
+    for (const Speed& speed : speeds) {
+        if (speed.code == code) {
+            return speed.baud / 10;
+        }
+    }
+    return 0;
+}
+
+void Terminal::enterProgramMode(bool keepSignalKeys) {
+    if (saved_->valid) {
+        termios raw = saved_->modes;
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP |
+                                              BRKINT | PARMRK | INPCK);
+        raw.c_iflag |= IGNBRK;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+        if (!keepSignalKeys) {
+            raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+        }
+        // Output processing that would change the characters sent (capitals
+        // for small letters, carriage returns turned or dropped) would change
+        // the escape sequences too.
+        raw.c_oflag &= ~static_cast<tcflag_t>(OLCUC | OCRNL | ONLRET | ONOCR);
+        raw.c_cflag |= CS8;
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(fd_, TCSANOW, &raw);
+    }
+    programMode_ = true;
+    faultHandBackArmed = 1;
+}
+
+void Terminal::restoreModes() {
+    if (!programMode_) {
+        return;
+    }
+    programMode_ = false;
+    faultHandBackArmed = 0;
+    if (saved_->valid) {
+        tcsetattr(fd_, TCSANOW, &saved_->modes);
+    }
+}
+
+void Terminal::watchWhileWriting(int wakeDescriptor, int inputDescriptor) {
+    wakeDescriptor_ = wakeDescriptor;
+    inputDescriptor_ = inputDescriptor;
+}
+
+void Terminal::write(std::string_view bytes) {
+    while (!bytes.empty() && !gone_ && !stalled_) {
+        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            bytesSent_ += static_cast<std::uint64_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            if (!(writeDeadline_ ? awaitRoomWithin() : awaitRoom())) {
+                giveUpOutput();
+            }
+        } else {
+            gone_ = true;
+        }
+    }
+}
+
+void Terminal::giveUpOutput() {
+    if (!gone_) {
+        stalled_ = true;
+    }
+}
+
+bool Terminal::awaitRoom() {
+    const bool inputIsTerminal = inputDescriptor_ < 0;
+    std::optional<std::chrono::steady_clock::time_point> keyPressed;
+    for (;;) {
+        // Once a key has come it is left for the keyboard; the wait then
+        // looks at the output and the signals only, for a while.
+        const bool watchKeys = !keyPressed;
+        std::array<pollfd, 3> watched{};
+        nfds_t count = 0;
+        watched[count++] = {
+            fd_, static_cast<short>(POLLOUT | (watchKeys && inputIsTerminal ? POLLIN : 0)), 0};
+        const nfds_t wakeAt = count;
+        if (wakeDescriptor_ >= 0) {
+            watched[count++] = {wakeDescriptor_, POLLIN, 0};
+        }
+        const nfds_t inputAt = count;
+        if (watchKeys && !inputIsTerminal) {
+            watched[count++] = {inputDescriptor_, POLLIN, 0};
+        }
+        int timeoutMs = -1;
+        if (keyPressed) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                keyGrace - (std::chrono::steady_clock::now() - *keyPressed));
+            if (left.count() <= 0) {
+                return false;
+            }
+            timeoutMs = static_cast<int>(left.count());
+        }
+        const int result = ::poll(watched.data(), count, timeoutMs);
+        if (result < 0) {
+            if (errno == EINTR) {
+                continue;  // the handler has written to the wake pipe
+            }
+            return false;
+        }
+        if (result == 0) {
+            return false;  // a key waits and the output did not move
+        }
+        const short terminalEvents = watched[0].revents;
+        if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            gone_ = true;
+            return false;
+        }
+        if ((terminalEvents & POLLOUT) != 0) {
+            return true;
+        }
+        if (wakeAt < count && wakeDescriptor_ >= 0 && watched.at(wakeAt).revents != 0) {
+            return false;  // a signal: the session looks at it first
+        }
+        const bool keyCame =
+            (terminalEvents & POLLIN) != 0 || (inputAt < count && watched.at(inputAt).revents != 0);
+        if (keyCame) {
+            keyPressed = std::chrono::steady_clock::now();
+        }
+    }
+}
+
+bool Terminal::awaitRoomWithin() {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            *writeDeadline_ - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            tcflush(fd_, TCOFLUSH);
+            return false;
+        }
+        pollfd ready{fd_, POLLOUT, 0};
+        const int result = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (result < 0 && errno == EINTR) {
+            continue;
+        }
+        if (result > 0 && (ready.revents & POLLOUT) != 0) {
+            return true;
+        }
+        if (result > 0) {
+            gone_ = true;
+            return false;
+        }
+        if (result < 0) {
+            return false;
+        }
+    }
+}
+
+bool Terminal::takesOutputAgain() {
+    if (!stalled_ || gone_) {
+        return false;
+    }
+    pollfd ready{fd_, POLLOUT, 0};
+    if (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLOUT) != 0) {
+        stalled_ = false;
+        return true;
+    }
+    return false;
+}
+
+void Terminal::boundWrites(std::chrono::milliseconds bound) {
+    writeDeadline_ = std::chrono::steady_clock::now() + bound;
+    stalled_ = false;
+}
+
+void Terminal::unboundWrites() {
+    writeDeadline_.reset();
+}
+
+void Terminal::prepareFaultHandBack(std::string_view bytes) {
+    // Disarmed while the storage changes.
+    faultHandBack.descriptor = -1;
+    faultHandBack.length = std::min(bytes.size(), faultHandBack.bytes.size());
+    std::copy_n(bytes.data(), faultHandBack.length, faultHandBack.bytes.data());
+    faultHandBack.modes = saved_->modes;
+    faultHandBack.modesValid = saved_->valid;
+    faultHandBack.descriptor = fd_;
+}
+
+void Terminal::handBackAfterFault() noexcept {
+    const int fd = faultHandBack.descriptor;
+    if (fd < 0 || faultHandBackArmed == 0) {
+        return;
+    }
+    // One try: the terminal may be stuck, and a crash must not hang.
+    [[maybe_unused]] const ssize_t written =
+        ::write(fd, faultHandBack.bytes.data(), faultHandBack.length);
+    if (faultHandBack.modesValid) {
+        tcsetattr(fd, TCSANOW, &faultHandBack.modes);
+    }
+}
+
+std::size_t Terminal::readReady(char* buffer, std::size_t size) {
+    if (gone_) {
+        return 0;
+    }
+    const ssize_t got = ::read(fd_, buffer, size);
+    if (got > 0) {
+        return static_cast<std::size_t>(got);
+    }
+    if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+        gone_ = true;  // readable but nothing came: the line hung up
+    }
+    return 0;
+}
+
+std::size_t Terminal::readAvailable(char* buffer, std::size_t size) {
+    if (gone_) {
+        return 0;
+    }
+    pollfd ready{fd_, POLLIN, 0};
+    const int count = ::poll(&ready, 1, 0);
+    if (count <= 0) {
+        return 0;
+    }
+    if ((ready.revents & POLLIN) == 0) {
+        if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            gone_ = true;
+        }
+        return 0;
+    }
+    return readReady(buffer, size);
+}
+
+Terminal::Ready Terminal::wait(std::optional<std::chrono::milliseconds> timeout,
+                               std::span<const int> others, bool terminalInput) {
+    Ready ready;
+    if (gone_) {
+        return ready;
+    }
+    static constexpr std::size_t mostOthers = 4;
+    std::array<pollfd, 1 + mostOthers> watched{};
+    // A stalled terminal is watched for room too, so that the screen is
+    // painted afresh as soon as it takes output again.
+    const short events =
+        static_cast<short>((terminalInput ? POLLIN : 0) | (stalled_ ? POLLOUT : 0));
+    watched[0] = {fd_, events, 0};
+    const std::size_t count = 1 + std::min(others.size(), mostOthers);
+    for (std::size_t i = 1; i < count; ++i) {
+        watched.at(i) = {others[i - 1], POLLIN, 0};
+    }
+    const int timeoutMs = timeout ? static_cast<int>(timeout->count()) : -1;
+    const int result = ::poll(watched.data(), count, timeoutMs);
+    lineLookedAt_ = result >= 0;
+    if (result <= 0) {
+        ready.failed = result < 0 && errno != EINTR;
+        return ready;
+    }
+    const short terminalEvents = watched[0].revents;
+    if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (terminalEvents & POLLIN) == 0) {
+        gone_ = true;
+    }
+    ready.terminal = (terminalEvents & ~POLLOUT) != 0;
+    ready.writable = (terminalEvents & POLLOUT) != 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (watched.at(i).revents != 0) {
+            ready.others |= 1U << (i - 1);
+        }
+    }
+    return ready;
+}
+
+void Terminal::checkAlive() {
+    if (gone_) {
+        return;
+    }
+    if (lineLookedAt_) {
+        lineLookedAt_ = false;
+        return;
+    }
+    pollfd ready{fd_, 0, 0};
+    if (::poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        gone_ = true;
+    }
+}
+
+}  // namespace console
