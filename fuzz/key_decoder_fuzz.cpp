@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "keys/key_decoder.hpp"
@@ -111,11 +112,19 @@ void checkKeyText(const KeyText& key, bool utf8) {
     fail("a key text of no allowed form", key);
 }
 
+// Counts the answers the decoder takes out. No question is open, so an
+// answer that is also a key stays a key.
+struct CountedReplies final : console::ReplyListener {
+    int count = 0;
+    bool awaitsReply() override { return false; }
+    void replied(const console::CursorReport& /*report*/) override { ++count; }
+};
+
 class CheckedDecoder {
 public:
     CheckedDecoder(const std::vector<console::KeyBinding>& bindings, bool utf8)
         : decoder_(bindings, utf8), utf8_(utf8) {
-        decoder_.recognizeCursorReports(console::CursorReportForm::of("\x1b[%i%d;%dR"));
+        decoder_.listenForReplies(console::CursorReportForm::of("\x1b[%i%d;%dR"), replies_);
     }
 
     void feed(std::string_view bytes) { decoder_.feed(bytes); }
@@ -125,7 +134,7 @@ public:
         const std::size_t before = decoder_.buffered();
         const std::optional<KeyText> key = decoder_.next(idle);
         if (!key) {
-            const bool answered = decoder_.takeCursorReports() > 0;
+            const bool answered = std::exchange(replies_.count, 0) > 0;
             if (decoder_.buffered() != before && !answered) {
                 fail("a call without a key changed what is held", {});
             }
@@ -168,6 +177,7 @@ public:
     const std::vector<KeyText>& keys() const { return keys_; }
 
 private:
+    CountedReplies replies_;
     KeyDecoder decoder_;
     bool utf8_;
     std::vector<KeyText> keys_;

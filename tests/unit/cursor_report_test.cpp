@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keys/key_decoder.hpp"
-#include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
 #include "terminfo_bindings.hpp"
 
@@ -29,12 +29,38 @@ Match matchOf(const CursorReportForm& form, const std::string& bytes, std::size_
 
 TEST(CursorReportForm, ReadsTheAnswerOfRealEntries) {
     for (const char* name : {"xterm-256color", "screen-256color", "linux", "vt100"}) {
-        const auto profile =
-            console::profileFor(console::Terminfo::load(name), console::LocaleFacts::asciiOnly());
-        EXPECT_EQ(profile.cursorQuery, E("[6n")) << name;
+        const console::CursorQuestion question =
+            console::cursorQuestionFor(console::Terminfo::load(name));
+        EXPECT_EQ(question.bytes, E("[6n")) << name;
         std::size_t length = 0;
-        EXPECT_EQ(matchOf(profile.cursorReport, E("[24;80Rx"), length), Match::whole) << name;
+        console::CursorReport report;
+        EXPECT_EQ(question.answer.match(E("[24;80Rx"), length, &report), Match::whole) << name;
         EXPECT_EQ(length, 8U) << name;
+        EXPECT_EQ(report.row, 24) << name;
+        EXPECT_EQ(report.column, 80) << name;
+    }
+    EXPECT_TRUE(console::cursorQuestionFor(console::Terminfo::load("vt52")).empty());
+}
+
+TEST(CursorReportForm, NamesTheCellInAnyOrderAndCount) {
+    struct Case {
+        const char* pattern;
+        const char* answer;
+        int row;
+        int column;
+    };
+    const std::vector<Case> cases{
+        {"\x1b[%i%d;%dR", "\x1b[3;17R", 3, 17},
+        {"\x1b[%i%p2%d;%p1%dR", "\x1b[17;3R", 3, 17},
+        {"\x1b[%d;%dR", "\x1b[2;16R", 3, 17},
+    };
+    for (const Case& c : cases) {
+        std::size_t length = 0;
+        console::CursorReport report;
+        ASSERT_EQ(CursorReportForm::of(c.pattern).match(c.answer, length, &report), Match::whole)
+            << c.pattern;
+        EXPECT_EQ(report.row, c.row) << c.pattern;
+        EXPECT_EQ(report.column, c.column) << c.pattern;
     }
 }
 
@@ -86,53 +112,66 @@ std::vector<KeyText> keysOf(KeyDecoder& decoder, const std::string& bytes) {
     return keys;
 }
 
-KeyDecoder xtermDecoder() {
-    KeyDecoder decoder(testing_support::terminfoBindings("xterm-256color"));
-    decoder.recognizeCursorReports(CursorReportForm::of(E("[%i%d;%dR")));
-    return decoder;
-}
+// Stands for whoever asked the terminal: says whether an answer is awaited
+// and counts the answers.
+struct Questions final : console::ReplyListener {
+    bool open = false;
+    int answers = 0;
+    bool awaitsReply() override { return open; }
+    void replied(const console::CursorReport& /*report*/) override {
+        open = false;
+        ++answers;
+    }
+    int take() { return std::exchange(answers, 0); }
+};
+
+struct XtermDecoder {
+    Questions questions;
+    KeyDecoder decoder{testing_support::terminfoBindings("xterm-256color")};
+    XtermDecoder() { decoder.listenForReplies(CursorReportForm::of(E("[%i%d;%dR")), questions); }
+};
 
 TEST(KeyDecoderAnswers, AreTakenOutBetweenKeysAndCounted) {
-    KeyDecoder decoder = xtermDecoder();
-    EXPECT_EQ(keysOf(decoder, "a" + E("[24;1R") + E("[12;80R") + "y"),
+    XtermDecoder xterm;
+    EXPECT_EQ(keysOf(xterm.decoder, "a" + E("[24;1R") + E("[12;80R") + "y"),
               (std::vector<KeyText>{"a", "y"}));
-    EXPECT_EQ(decoder.takeCursorReports(), 2);
-    EXPECT_EQ(decoder.takeCursorReports(), 0);
+    EXPECT_EQ(xterm.questions.take(), 2);
 }
 
 TEST(KeyDecoderAnswers, ArriveSplitAnywhere) {
     const std::string answer = E("[24;17R");
     for (std::size_t split = 1; split < answer.size(); ++split) {
-        KeyDecoder decoder = xtermDecoder();
-        decoder.feed(answer.substr(0, split));
-        EXPECT_FALSE(decoder.next(false).has_value()) << split;
-        decoder.feed(answer.substr(split) + "n");
-        EXPECT_EQ(decoder.next(false), KeyText("n")) << split;
-        EXPECT_EQ(decoder.takeCursorReports(), 1) << split;
+        XtermDecoder xterm;
+        xterm.decoder.feed(answer.substr(0, split));
+        EXPECT_FALSE(xterm.decoder.next(false).has_value()) << split;
+        xterm.decoder.feed(answer.substr(split) + "n");
+        EXPECT_EQ(xterm.decoder.next(false), KeyText("n")) << split;
+        EXPECT_EQ(xterm.questions.take(), 1) << split;
     }
 }
 
 TEST(KeyDecoderAnswers, OneThatIsAlsoAKeyIsTheAnswerOnlyWhileAQuestionIsOpen) {
-    KeyDecoder decoder = xtermDecoder();
+    XtermDecoder xterm;
     const std::string shiftF3 = E("[1;2R");
-    const std::vector<KeyText> key = keysOf(decoder, shiftF3);
+    const std::vector<KeyText> key = keysOf(xterm.decoder, shiftF3);
     ASSERT_EQ(key.size(), 1U);
     EXPECT_FALSE(key[0].empty()) << "Shift+F3 when nothing was asked";
-    EXPECT_EQ(decoder.takeCursorReports(), 0);
-    decoder.setQuestionOpen(true);
-    EXPECT_TRUE(keysOf(decoder, shiftF3).empty());
-    EXPECT_EQ(decoder.takeCursorReports(), 1);
-    EXPECT_EQ(keysOf(decoder, shiftF3).size(), 1U) << "the question was answered";
-    decoder.setQuestionOpen(true);
-    decoder.setQuestionOpen(false);
-    EXPECT_EQ(keysOf(decoder, shiftF3).size(), 1U) << "the question was given up";
+    EXPECT_EQ(xterm.questions.take(), 0);
+    xterm.questions.open = true;
+    EXPECT_TRUE(keysOf(xterm.decoder, shiftF3).empty());
+    EXPECT_EQ(xterm.questions.take(), 1);
+    EXPECT_EQ(keysOf(xterm.decoder, shiftF3).size(), 1U) << "the question was answered";
+    xterm.questions.open = true;
+    xterm.questions.open = false;
+    EXPECT_EQ(keysOf(xterm.decoder, shiftF3).size(), 1U) << "the question was given up";
+    EXPECT_EQ(xterm.questions.take(), 0);
 }
 
 TEST(KeyDecoderAnswers, KeysThatStartLikeAnAnswerStillDecode) {
-    KeyDecoder decoder = xtermDecoder();
-    const std::vector<KeyText> keys = keysOf(decoder, E("[2~") + E("[A") + "\x1b");
+    XtermDecoder xterm;
+    const std::vector<KeyText> keys = keysOf(xterm.decoder, E("[2~") + E("[A") + "\x1b");
     ASSERT_EQ(keys.size(), 3U);
-    EXPECT_EQ(decoder.takeCursorReports(), 0);
+    EXPECT_EQ(xterm.questions.take(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "keys/cursor_report.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "keys/key_codes.hpp"
@@ -43,7 +44,7 @@ CursorReportForm::Match takeFixed(std::string_view& in, const std::string& fixed
 }
 
 // One to four digits at the front of `in`; consumes them when whole.
-CursorReportForm::Match takeNumber(std::string_view& in) {
+CursorReportForm::Match takeNumber(std::string_view& in, int& number) {
     constexpr std::size_t mostDigits = 4;
     std::size_t digits = 0;
     while (digits < in.size() && digits <= mostDigits && isDigit(in[digits])) {
@@ -58,6 +59,10 @@ CursorReportForm::Match takeNumber(std::string_view& in) {
     if (digits == 0) {
         return CursorReportForm::Match::no;
     }
+    number = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        number = number * 10 + (in[i] - '0');
+    }
     in.remove_prefix(digits);
     return CursorReportForm::Match::whole;
 }
@@ -71,14 +76,20 @@ CursorReportForm CursorReportForm::of(const std::string& pattern) {
     if (first == std::string::npos || second == std::string::npos) {
         return {};
     }
+    CursorReportForm form;
+    // A pattern that names its parameters says which number is the row; one
+    // that does not answers as the terminal does, the row first (the
+    // library hands such a pattern its parameters in the other order).
+    form.columnFirst_ = pattern.find("%p") != std::string::npos && second < first;
     if (second < first) {
         std::swap(first, second);
     }
+    // The %i form answers with cells counted from 1, the plain one from 0.
+    form.countsFromOne_ = sample.find(std::to_string(sampleRow)) == std::string::npos;
     constexpr std::size_t width = 4;
     if (second < first + width) {
         return {};
     }
-    CursorReportForm form;
     form.prefix_ = sample.substr(0, first);
     form.middle_ = sample.substr(first + width, second - first - width);
     form.suffix_ = sample.substr(second + width);
@@ -89,11 +100,14 @@ CursorReportForm CursorReportForm::of(const std::string& pattern) {
     return sound ? form : CursorReportForm{};
 }
 
-CursorReportForm::Match CursorReportForm::match(std::string_view in, std::size_t& length) const {
+CursorReportForm::Match CursorReportForm::match(std::string_view in, std::size_t& length,
+                                                CursorReport* report) const {
     if (empty()) {
         return Match::no;
     }
     const std::size_t size = in.size();
+    std::array<int, 2> numbers{};
+    std::size_t numbersTaken = 0;
     for (const auto step : {0, 1, 2, 1, 3}) {
         Match part = Match::no;
         switch (step) {
@@ -101,7 +115,7 @@ CursorReportForm::Match CursorReportForm::match(std::string_view in, std::size_t
             part = takeFixed(in, prefix_);
             break;
         case 1:
-            part = takeNumber(in);
+            part = takeNumber(in, numbers.at(numbersTaken++));
             break;
         case 2:
             part = takeFixed(in, middle_);
@@ -115,7 +129,25 @@ CursorReportForm::Match CursorReportForm::match(std::string_view in, std::size_t
         }
     }
     length = size - in.size();
+    if (report != nullptr) {
+        const int from = countsFromOne_ ? 0 : 1;
+        report->row = numbers[columnFirst_ ? 1 : 0] + from;
+        report->column = numbers[columnFirst_ ? 0 : 1] + from;
+    }
     return Match::whole;
+}
+
+CursorQuestion cursorQuestionFor(const Terminfo& entry) {
+    const std::string query = entry.string("u7");
+    if (query.empty() || !entry.expandsSafely("u6")) {
+        return {};
+    }
+    CursorQuestion question;
+    question.answer = CursorReportForm::of(entry.string("u6"));
+    if (!question.answer.empty()) {
+        question.bytes = entry.output(query);
+    }
+    return question;
 }
 
 }  // namespace console

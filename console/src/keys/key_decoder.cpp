@@ -84,12 +84,13 @@ void KeyDecoder::feed(std::string_view bytes) {
     pending_.append(bytes);
 }
 
-// Takes an answer about the cursor from the front of the input; true while
-// the bytes there may still grow into one.
-bool KeyDecoder::takeCursorReport(bool inputIdle) {
-    while (!pending_.empty()) {
+// Takes the terminal's answers from the front of the input; true while the
+// bytes there may still grow into one.
+bool KeyDecoder::takeReplies(bool inputIdle) {
+    while (listener_ != nullptr && !pending_.empty()) {
         std::size_t length = 0;
-        switch (reportForm_.match(pending_, length)) {
+        CursorReport report;
+        switch (reportForm_.match(pending_, length, &report)) {
         case CursorReportForm::Match::no:
             return false;
         case CursorReportForm::Match::partial:
@@ -97,7 +98,7 @@ bool KeyDecoder::takeCursorReport(bool inputIdle) {
         case CursorReportForm::Match::whole:
             break;
         }
-        if (!questionOpen_) {
+        if (!listener_->awaitsReply()) {
             const KeyStep key = nextKey(std::string_view(pending_).substr(0, length),
                                         KeyInput{table_, utf8_, true});
             if (key.complete && key.length == length && !key.key.empty()) {
@@ -105,14 +106,13 @@ bool KeyDecoder::takeCursorReport(bool inputIdle) {
             }
         }
         pending_.erase(0, length);
-        questionOpen_ = false;
-        ++reports_;
+        listener_->replied(report);
     }
     return false;
 }
 
 std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
-    if (takeCursorReport(inputIdle) || pending_.empty()) {
+    if (takeReplies(inputIdle) || pending_.empty()) {
         return std::nullopt;
     }
     KeyStep step = nextKey(pending_, KeyInput{table_, utf8_, inputIdle});

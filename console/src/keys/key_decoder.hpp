@@ -10,6 +10,7 @@
 #include "console/keyboard.hpp"
 #include "keys/cursor_report.hpp"
 #include "keys/key_table.hpp"
+#include "keys/terminal_reply.hpp"
 
 namespace console {
 
@@ -35,23 +36,22 @@ public:
 
     // The terminal's answers to the question where its cursor is come in
     // `form`: they are taken out wherever they arrive between key presses
-    // and counted, never given as keys. An answer that could also be a key
-    // (ESC [ 1 ; 2 R is Shift+F3 on some terminals) is the answer only
-    // while a question is open; an answer closes it.
-    void recognizeCursorReports(CursorReportForm form) { reportForm_ = std::move(form); }
-    void setQuestionOpen(bool open) { questionOpen_ = open; }
-    // The answers taken since the last call.
-    int takeCursorReports() { return std::exchange(reports_, 0); }
+    // and handed to `listener` once whole, never given as keys. An answer
+    // that could also be a key is the answer only while the listener awaits
+    // one. The listener outlives the decoder.
+    void listenForReplies(CursorReportForm form, ReplyListener& listener) {
+        reportForm_ = std::move(form);
+        listener_ = &listener;
+    }
 
 private:
-    bool takeCursorReport(bool inputIdle);
+    bool takeReplies(bool inputIdle);
 
     KeyTable table_;  // the bindings and their modified forms
     bool utf8_;
     std::string pending_;
     CursorReportForm reportForm_;
-    bool questionOpen_ = false;
-    int reports_ = 0;
+    ReplyListener* listener_ = nullptr;
 };
 
 }  // namespace console

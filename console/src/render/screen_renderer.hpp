@@ -42,8 +42,9 @@ public:
     std::string handBackSequence(const TextScreen& screen) const;
 
     const TerminalProfile& profile() const { return profile_; }
-    // Whether the cursor is known to stand below the first row.
-    bool cursorBelowFirstRow() const { return at_.row >= 2; }
+    // Where the terminal's cursor is known to stand; -1 when it is not.
+    int cursorRow() const { return at_.row; }
+    int cursorColumn() const { return at_.column; }
 
 private:
     struct Pen {

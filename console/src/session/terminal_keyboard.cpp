@@ -84,7 +84,7 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
     for (;;) {
         const Terminal::Ready ready = terminal_.wait(limit, wake);
         inputReady_ = ready.terminal;
-        if (!ready.terminal || ready.others != 0 || ready.writable || readBeyondReports()) {
+        if (!ready.terminal || ready.others != 0 || ready.writable || readBeyondReplies()) {
             return;
         }
         limit = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
@@ -94,26 +94,14 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
     }
 }
 
-bool TerminalKeyboard::readBeyondReports() {
+bool TerminalKeyboard::readBeyondReplies() {
     readWaiting();
     ready_ = decoder_.next(false);
-    countReports();
     return ready_.has_value() || decoder_.buffered() > 0 || terminal_.gone();
 }
 
-void TerminalKeyboard::countReports() {
-    if (const int taken = decoder_.takeCursorReports(); taken > 0) {
-        reports_.count += taken;
-        reports_.last = std::chrono::steady_clock::now();
-    }
-}
-
-TerminalKeyboard::CursorReports TerminalKeyboard::takeCursorReports() {
-    countReports();
-    return std::exchange(reports_, {});
-}
-
-bool TerminalKeyboard::awaitCursorReport(std::chrono::steady_clock::time_point deadline) {
+bool TerminalKeyboard::readAheadUntil(std::chrono::steady_clock::time_point deadline,
+                                      const std::function<bool()>& done) {
     using Clock = std::chrono::steady_clock;
     for (;;) {
         readWaiting();
@@ -122,8 +110,7 @@ bool TerminalKeyboard::awaitCursorReport(std::chrono::steady_clock::time_point d
         while (auto key = decoder_.next(false)) {
             typedAhead_.push_back(std::move(*key));
         }
-        countReports();
-        if (std::exchange(reports_, {}).count > 0) {
+        if (done()) {
             return true;
         }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());

@@ -27,12 +27,6 @@ constexpr std::chrono::milliseconds failurePause{200};
 // not take them: what is left then is thrown away.
 constexpr std::chrono::milliseconds handBackBound{200};
 
-// How long the way out waits for the terminal to answer a question about
-// its cursor, at most: a terminal that has answered before is given longer
-// than one that may never answer.
-constexpr std::chrono::milliseconds answerAtHandBackBound{2000};
-constexpr std::chrono::milliseconds firstAnswerAtHandBackBound{250};
-
 // The description of the terminal TERM names; it must be able to address
 // the cursor.
 Terminfo describedTerminal() {
@@ -75,18 +69,17 @@ TerminalSession::TerminalSession()
         std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()), *terminal_);
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
+    CursorQuestion question = cursorQuestionFor(entry);
+    // The answers come back on the terminal's input: only a run that reads
+    // it may ask.
+    queries_ = std::make_unique<TerminalQueries>(inputIsConsole_ ? question.bytes : std::string{},
+                                                 terminal_->bytesPerSecond(), *terminal_);
     if (inputIsConsole_) {
-        const TerminalProfile& profile = renderer_->profile();
         KeyDecoder decoder(keyBindingsFor(entry), locale.utf8);
-        decoder.recognizeCursorReports(profile.cursorReport);
+        decoder.listenForReplies(std::move(question.answer), *queries_);
         auto keys = std::make_unique<TerminalKeyboard>(*terminal_, std::move(decoder), wake);
         terminalKeys_ = keys.get();
         keyboard_ = std::move(keys);
-        // The answers come back on the terminal's input: only a run that
-        // reads it may ask.
-        if (!profile.cursorQuery.empty()) {
-            pacing_.emplace(terminal_->bytesPerSecond());
-        }
     } else {
         keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, *terminal_, wake);
     }
@@ -109,13 +102,8 @@ void TerminalSession::takeOver() {
     signals::setFaultAction(&Terminal::handBackAfterFault);
     signals::install();
     enterProgramMode();
-    if (pacing_) {
-        // Asked before the first screen, so that whether the terminal
-        // answers is known by the time a screen waits on a slow line. The
-        // first paint places the cursor afresh.
-        const TerminalProfile& profile = renderer_->profile();
-        ask(profile.cursorAddress(2, 1) + profile.cursorQuery);
-    }
+    // The first paint places the cursor afresh.
+    queries_->askFirst(renderer_->profile().cursorAddress(2, 1), 2, 1);
     screen_.setObserver(painter_.get());
     takenOver_ = true;
 }
@@ -153,7 +141,7 @@ void TerminalSession::show() {
         return;
     }
     painter_->flush(screen_);
-    askIfDue();
+    queries_->askIfDue(renderer_->cursorRow(), renderer_->cursorColumn());
 }
 
 void TerminalSession::showUnlessLineBusy() {
@@ -168,67 +156,12 @@ bool TerminalSession::lineBusy() {
     if (pacedLine_ && terminal_->unsentOutput() > 0) {
         return true;
     }
-    if (!pacing_) {
-        return false;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    takeAnswers();
-    return pacing_->behind(now, terminal_->bytesSent());
+    return queries_->turnWaits();
 }
 
-void TerminalSession::takeAnswers() {
-    const TerminalKeyboard::CursorReports answers = terminalKeys_->takeCursorReports();
-    for (int answer = 0; answer < answers.count; ++answer) {
-        pacing_->answered(answers.last);
-    }
-}
-
-// The question goes after a paint, with the cursor below the first row: an
-// answer for the first row could look like a key (ESC [ 1 ; 2 R).
-void TerminalSession::askIfDue() {
-    if (!pacing_ || terminal_->stalled()) {
-        return;
-    }
-    takeAnswers();
-    if (!questionOpen() && pacing_->wantsToAsk(terminal_->bytesSent()) &&
-        renderer_->cursorBelowFirstRow()) {
-        ask(renderer_->profile().cursorQuery);
-    }
-}
-
-// Whether a question is still worth waiting for; a question given up is
-// closed for the keys too, so that a key its answer could look like is a
-// key again.
-bool TerminalSession::questionOpen() {
-    const bool open = pacing_->awaitingAnswer(std::chrono::steady_clock::now());
-    if (!open) {
-        terminalKeys_->setQuestionOpen(false);
-    }
-    return open;
-}
-
-void TerminalSession::ask(const std::string& question) {
-    terminal_->write(question);
-    terminalKeys_->setQuestionOpen(true);
-    pacing_->asked(std::chrono::steady_clock::now(), terminal_->bytesSent());
-}
-
-// An answer still to come would reach whoever reads the terminal next (the
-// shell, as typed text): it is waited for, as long as the line may
-// reasonably take.
 void TerminalSession::awaitOpenAnswer() {
-    if (!pacing_ || terminal_->stalled() || terminal_->gone()) {
-        return;
-    }
-    takeAnswers();
-    if (!questionOpen()) {
-        return;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const auto bound = pacing_->answers() ? answerAtHandBackBound : firstAnswerAtHandBackBound;
-    const auto deadline = std::min(*pacing_->deadline(), now + bound);
-    if (terminalKeys_->awaitCursorReport(deadline)) {
-        pacing_->answered(std::chrono::steady_clock::now());
+    if (terminalKeys_ != nullptr) {
+        queries_->awaitOpenAnswer(*terminalKeys_);
     }
 }
 

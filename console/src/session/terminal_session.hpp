@@ -10,8 +10,8 @@
 #include "render/deferred_paint.hpp"
 #include "render/screen_renderer.hpp"
 #include "session/failure_report.hpp"
-#include "session/output_pacing.hpp"
 #include "session/terminal_keyboard.hpp"
+#include "session/terminal_queries.hpp"
 #include "tty/terminal.hpp"
 
 namespace console {
@@ -64,10 +64,6 @@ private:
     void show();
     void showUnlessLineBusy();
     bool lineBusy();
-    void takeAnswers();
-    void askIfDue();
-    bool questionOpen();
-    void ask(const std::string& question);
     void awaitOpenAnswer();
     void enterProgramMode();
     void leaveProgramMode();
@@ -89,9 +85,9 @@ private:
     // earlier output: the next one sent shows the rotation of its time, and
     // nothing stale piles up before a new screen. A serial line says how
     // much it has not sent (pacedLine_); any terminal that answers where its
-    // cursor is says how much it has taken (pacing_).
+    // cursor is says how much it has taken (queries_).
     bool pacedLine_ = false;
-    std::optional<OutputPacing> pacing_;
+    std::unique_ptr<TerminalQueries> queries_;
     int reportWriteError_ = 0;
     // The hand-back made at the take-over, for when memory has run out.
     std::string handBackBytes_;

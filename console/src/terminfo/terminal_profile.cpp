@@ -141,17 +141,6 @@ std::string colorString(const Terminfo& entry, const char* ansi, const char* old
     return entry.outputWith(entry.string(older), swapped);
 }
 
-void addCursorReport(TerminalProfile& profile, const Terminfo& entry) {
-    const std::string query = entry.string("u7");
-    if (query.empty() || !entry.expandsSafely("u6")) {
-        return;
-    }
-    profile.cursorReport = CursorReportForm::of(entry.string("u6"));
-    if (!profile.cursorReport.empty()) {
-        profile.cursorQuery = entry.output(query);
-    }
-}
-
 }  // namespace
 
 TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, bool useColor) {
@@ -171,7 +160,6 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.cursorAddress = [entry, cup = entry.string("cup")](int row, int column) {
         return entry.outputWith(cup, row - 1, column - 1);
     };
-    addCursorReport(profile, entry);
     profile.resetAttributes = sendCapability("sgr0");
     profile.clearScreen = send(entry.string("clear"), TextScreen::rows);
     const int usable = profile.colors >= 16 ? 16 : (profile.colors >= 8 ? 8 : 0);

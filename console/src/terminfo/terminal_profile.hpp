@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "keys/cursor_report.hpp"
 #include "terminfo/terminfo.hpp"
 
 namespace console {
@@ -107,11 +106,6 @@ struct TerminalProfile {
     // The size the entry gives, for a tty that cannot tell its own.
     int entryRows = 25;
     int entryColumns = 80;
-    // Asking the terminal where its cursor is (u7), and the form of its
-    // answer (u6), where the entry has both and the answer is an escape
-    // sequence that can be told from keys; both empty otherwise.
-    std::string cursorQuery;
-    CursorReportForm cursorReport;
     // Set when writing the terminal's last cell could scroll it.
     bool bottomRightScrolls = false;
     // How each code page 437 byte is sent; alternate marks a glyph from the

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "render/output_sink.hpp"
+#include "tty/output_line.hpp"
 
 namespace console {
 
@@ -22,7 +22,7 @@ public:
 // The controlling terminal as a tty: its modes, its size, and the bytes to
 // and from it. This is the only code that talks to the tty; what the bytes
 // mean is the business of the renderer and the key decoder.
-class Terminal final : public OutputSink {
+class Terminal final : public OutputLine {
 public:
     // Opens /dev/tty.
     static std::unique_ptr<Terminal> open();
@@ -65,8 +65,8 @@ public:
     // still does not move: then the rest is given up and the terminal is
     // stalled until it takes output again.
     void write(std::string_view bytes) override;
-    // Every byte the terminal has been given so far.
-    std::uint64_t bytesSent() const { return bytesSent_; }
+    std::uint64_t bytesSent() const override { return bytesSent_; }
+    bool takesOutput() const override { return !stalled_ && !gone_; }
 
     // What a stuck write watches besides the terminal: the signal pipe, and
     // the key input when it is not the terminal (-1: the terminal).

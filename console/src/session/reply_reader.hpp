@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace console {
+
+// Reads the terminal's input ahead, keeping its key presses for later,
+// until `done` holds or `deadline` passes; whether `done` came to hold.
+class ReplyReader {
+public:
+    virtual ~ReplyReader() = default;
+    virtual bool readAheadUntil(std::chrono::steady_clock::time_point deadline,
+                                const std::function<bool()>& done) = 0;
+};
+
+}  // namespace console

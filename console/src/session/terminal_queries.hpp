@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "keys/terminal_reply.hpp"
+#include "session/output_pacing.hpp"
+#include "session/reply_reader.hpp"
+#include "tty/output_line.hpp"
+
+namespace console {
+
+// Every question the program asks the terminal, and what follows from the
+// answers: the terminal is asked now and then where its cursor is, and
+// since it answers only once it has taken everything sent before, each
+// answer says how far behind the line is (OutputPacing). This is the one
+// place that knows whether a question is open; the key decoder hands it the
+// answers it finds among the keys.
+class TerminalQueries final : public ReplyListener {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // question: the bytes that ask where the cursor is; empty where the
+    // terminal is not to be asked (its entry says not how, or the keys are
+    // not read from it, so the answers would not come back). The line
+    // carries the questions; bytesPerSecond is what it says it carries.
+    TerminalQueries(std::string question, unsigned bytesPerSecond, OutputLine& line,
+                    std::function<Clock::time_point()> now = Clock::now);
+
+    // Whether the terminal is asked at all.
+    bool asks() const { return pacing_.has_value(); }
+
+    // The first question, at the take-over, before any screen: whether the
+    // terminal answers is then known by the time a screen waits on a slow
+    // line. `placeCursor` moves the cursor to (row, column) first.
+    void askFirst(std::string_view placeCursor, int row, int column);
+    // After a paint: asks when enough output is unconfirmed and no question
+    // is open. The cursor must be known to stand below the first row (-1:
+    // not known), since an answer for the first row could look like a key
+    // (ESC [ 1 ; 2 R).
+    void askIfDue(int cursorRow, int cursorColumn);
+    // Whether a turn of the prompt should wait for the line to catch up.
+    bool turnWaits();
+    // An answer still to come would reach whoever reads the terminal next
+    // (the shell, as typed text): waits for it, as long as the line may
+    // reasonably take, reading keys ahead meanwhile.
+    void awaitOpenAnswer(ReplyReader& input);
+
+    // Where the cursor stood when the open question was asked.
+    std::optional<CursorReport> openQuestionAt() const { return askedAt_; }
+
+    // ReplyListener: a question given up is closed for the keys too, so
+    // that a key its answer could look like is a key again.
+    bool awaitsReply() override;
+    void replied(const CursorReport& report) override;
+
+private:
+    void ask(std::string_view bytes, int row, int column);
+
+    std::string question_;
+    OutputLine& line_;
+    std::function<Clock::time_point()> now_;
+    std::optional<OutputPacing> pacing_;
+    std::optional<CursorReport> askedAt_;
+    std::uint64_t replies_ = 0;  // answers taken so far
+};
+
+}  // namespace console

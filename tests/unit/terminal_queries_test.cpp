@@ -1,0 +1,229 @@
+// The one owner of the questions to the terminal: what it sends, when it
+// asks, what an answer the key decoder hands it does, when a turn waits and
+// how the way out waits for an answer still to come.
+#include "session/terminal_queries.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using console::CursorReport;
+using console::TerminalQueries;
+using Clock = TerminalQueries::Clock;
+using namespace std::chrono_literals;
+
+const std::string question = "\x1b[6n";
+const std::string placeCursor = "\x1b[2;1H";
+
+// A line that keeps what it is sent.
+struct RecordingLine final : console::OutputLine {
+    std::string sent;
+    bool takes = true;
+    void write(std::string_view bytes) override { sent += bytes; }
+    std::uint64_t bytesSent() const override { return sent.size(); }
+    bool takesOutput() const override { return takes; }
+};
+
+// The terminal's input while the way out waits: answers it scripts come in
+// at the given moment of the wait; the wait is told its deadline.
+struct ScriptedInput final : console::ReplyReader {
+    std::function<void()> answer;  // what arrives while waiting, if anything
+    std::optional<Clock::time_point> deadline;
+    Clock::time_point* now = nullptr;
+    bool readAheadUntil(Clock::time_point until, const std::function<bool()>& done) override {
+        deadline = until;
+        if (answer) {
+            answer();
+        }
+        if (!done()) {
+            *now = until;  // nothing came: the whole wait passed
+        }
+        return done();
+    }
+};
+
+struct Queries {
+    Clock::time_point now{};
+    RecordingLine line;
+    TerminalQueries queries;
+    explicit Queries(std::string asked = question)
+        : queries(std::move(asked), 0, line, [this] { return now; }) {}
+
+    void later(Clock::duration by) { now += by; }
+    void send(std::size_t bytes) { line.write(std::string(bytes, 'x')); }
+    void answer() { queries.replied(CursorReport{24, 80}); }
+    // Whether a paint with the cursor at (row, column) brings a question.
+    bool asksAfterPaint(int row = 23, int column = 80) {
+        const std::size_t before = line.sent.size();
+        queries.askIfDue(row, column);
+        return line.sent.size() > before && line.sent.ends_with(question);
+    }
+};
+
+TEST(TerminalQueries, AskNothingWithoutAQuestion) {
+    Queries q{""};
+    EXPECT_FALSE(q.queries.asks());
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.send(5000);
+    EXPECT_FALSE(q.asksAfterPaint());
+    EXPECT_FALSE(q.queries.awaitsReply());
+    EXPECT_FALSE(q.queries.turnWaits());
+    ScriptedInput input;
+    q.queries.awaitOpenAnswer(input);
+    EXPECT_FALSE(input.deadline) << "nothing to wait for";
+    EXPECT_EQ(q.line.sent, std::string(5000, 'x'));
+}
+
+TEST(TerminalQueries, TheFirstQuestionPlacesTheCursorAndStaysOpenUntilAnswered) {
+    Queries q;
+    ASSERT_TRUE(q.queries.asks());
+    q.queries.askFirst(placeCursor, 2, 1);
+    EXPECT_EQ(q.line.sent, placeCursor + question);
+    EXPECT_TRUE(q.queries.awaitsReply());
+    ASSERT_TRUE(q.queries.openQuestionAt());
+    EXPECT_EQ(q.queries.openQuestionAt()->row, 2);
+    EXPECT_EQ(q.queries.openQuestionAt()->column, 1);
+    q.send(500);
+    EXPECT_FALSE(q.asksAfterPaint()) << "one question at a time";
+    q.later(10ms);
+    q.answer();
+    EXPECT_FALSE(q.queries.awaitsReply());
+    EXPECT_FALSE(q.queries.openQuestionAt());
+}
+
+TEST(TerminalQueries, AskAfterAPaintOnlyWithTheCursorKnownBelowTheFirstRow) {
+    struct Case {
+        const char* name;
+        int row;
+        int column;
+        bool takes;
+        bool asks;
+    };
+    const std::vector<Case> cases{
+        {"below the first row", 23, 80, true, true},
+        {"on the second row", 2, 1, true, true},
+        {"on the first row: its answer could be a key", 1, 5, true, false},
+        {"nowhere known", -1, -1, true, false},
+        {"the line takes no output", 23, 80, false, false},
+    };
+    for (const Case& c : cases) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1);
+        q.later(100ms);
+        q.answer();
+        q.send(200);
+        q.line.takes = c.takes;
+        EXPECT_EQ(q.asksAfterPaint(c.row, c.column), c.asks) << c.name;
+        if (c.asks) {
+            EXPECT_EQ(q.queries.openQuestionAt()->row, c.row) << c.name;
+            EXPECT_EQ(q.queries.openQuestionAt()->column, c.column) << c.name;
+        }
+    }
+}
+
+TEST(TerminalQueries, AskAgainOnceEnoughIsUnconfirmed) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.later(100ms);  // a slow answer: the next question comes after 128 bytes
+    q.answer();
+    q.send(127);
+    EXPECT_FALSE(q.asksAfterPaint());
+    q.send(1);
+    EXPECT_TRUE(q.asksAfterPaint());
+}
+
+TEST(TerminalQueries, ATurnWaitsWhileTheLineIsFarBehind) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.later(100ms);
+    q.answer();
+    q.send(2000);  // a screen
+    ASSERT_TRUE(q.asksAfterPaint());
+    EXPECT_FALSE(q.queries.turnWaits()) << "an answer at once takes a moment";
+    q.later(60ms);
+    EXPECT_TRUE(q.queries.turnWaits());
+    q.answer();
+    EXPECT_FALSE(q.queries.turnWaits()) << "the answer confirmed the screen";
+}
+
+TEST(TerminalQueries, ATerminalThatNeverAnswersIsGivenUpAndNotAskedAgain) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.send(3000);
+    q.later(1999ms);
+    EXPECT_TRUE(q.queries.awaitsReply());
+    q.later(1ms);
+    EXPECT_FALSE(q.queries.awaitsReply()) << "given up after two seconds";
+    EXPECT_FALSE(q.queries.openQuestionAt());
+    q.send(3000);
+    EXPECT_FALSE(q.asksAfterPaint());
+    EXPECT_FALSE(q.queries.turnWaits());
+    ScriptedInput input;
+    q.queries.awaitOpenAnswer(input);
+    EXPECT_FALSE(input.deadline) << "no answer is waited for at the end";
+}
+
+TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswer) {
+    struct Case {
+        const char* name;
+        bool answeredBefore;
+        bool answerComes;
+        Clock::duration wait;  // how long the wait may last
+    };
+    const std::vector<Case> cases{
+        {"a terminal that answers: its answer comes", true, true, 2000ms},
+        {"a terminal that answers: nothing comes", true, false, 2000ms},
+        {"the first question: it may never be answered", false, false, 250ms},
+    };
+    for (const Case& c : cases) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1);
+        if (c.answeredBefore) {
+            q.later(1ms);
+            q.answer();
+            q.send(5000);
+            ASSERT_TRUE(q.asksAfterPaint()) << c.name;
+        }
+        const Clock::time_point start = q.now;
+        ScriptedInput input;
+        input.now = &q.now;
+        if (c.answerComes) {
+            input.answer = [&q] { q.answer(); };
+        }
+        q.queries.awaitOpenAnswer(input);
+        ASSERT_TRUE(input.deadline) << c.name;
+        EXPECT_EQ(*input.deadline - start, c.wait) << c.name;
+        if (c.answerComes) {
+            EXPECT_FALSE(q.queries.awaitsReply()) << c.name;
+        }
+    }
+}
+
+TEST(TerminalQueries, TheWayOutDoesNotWaitOnALineThatTakesNoOutput) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.line.takes = false;
+    ScriptedInput input;
+    q.queries.awaitOpenAnswer(input);
+    EXPECT_FALSE(input.deadline);
+}
+
+TEST(TerminalQueries, ALateAnswerTurnsPacingBackOn) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.later(2s);
+    ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
+    q.answer();  // it came after all
+    q.send(200);
+    EXPECT_TRUE(q.asksAfterPaint()) << "the terminal does answer";
+}
+
+}  // namespace
