@@ -16,7 +16,7 @@ KeyText StreamKeyboard::pollKey() {
         if (ready.failed) {
             throw InputExhausted();
         }
-        if ((ready.others & 1U) == 0 || (ready.others & 2U) != 0 || ready.terminal) {
+        if (!ready.other(0) || ready.other(1) || ready.terminal) {
             return {};  // a signal or a hang-up: the caller looks first
         }
         char byte = 0;

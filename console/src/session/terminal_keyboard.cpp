@@ -84,7 +84,7 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
     for (;;) {
         const Terminal::Ready ready = terminal_.wait(limit, wake);
         inputReady_ = ready.terminal;
-        if (!ready.terminal || ready.others != 0 || ready.writable || readBeyondReplies()) {
+        if (!ready.terminal || ready.anyOther() || ready.writable || readBeyondReplies()) {
             return;
         }
         limit = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());

@@ -1,7 +1,6 @@
 #include "tty/terminal.hpp"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -56,6 +56,9 @@ std::unique_ptr<Terminal> Terminal::open() {
 }
 
 Terminal::Terminal(int fd) : fd_(fd), saved_(std::make_unique<SavedModes>()) {
+    // The terminal, the signal pipe and redirected input: no wait of a run
+    // watches more.
+    watched_.reserve(3);
     if (tcgetattr(fd_, &saved_->modes) == 0) {
         saved_->valid = true;
     }
@@ -184,28 +187,19 @@ bool Terminal::awaitRoom() {
         // Once a key has come it is left for the keyboard; the wait then
         // looks at the output and the signals only, for a while.
         const bool watchKeys = !keyPressed;
-        std::array<pollfd, 3> watched{};
-        nfds_t count = 0;
-        watched[count++] = {
-            fd_, static_cast<short>(POLLOUT | (watchKeys && inputIsTerminal ? POLLIN : 0)), 0};
-        const nfds_t wakeAt = count;
-        if (wakeDescriptor_ >= 0) {
-            watched[count++] = {wakeDescriptor_, POLLIN, 0};
-        }
-        const nfds_t inputAt = count;
-        if (watchKeys && !inputIsTerminal) {
-            watched[count++] = {inputDescriptor_, POLLIN, 0};
-        }
-        int timeoutMs = -1;
+        const std::array others{wakeDescriptor_, watchKeys ? inputDescriptor_ : -1};
+        std::optional<std::chrono::milliseconds> timeout;
         if (keyPressed) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
                 keyGrace - (std::chrono::steady_clock::now() - *keyPressed));
             if (left.count() <= 0) {
                 return false;
             }
-            timeoutMs = static_cast<int>(left.count());
+            timeout = left;
         }
-        const int result = ::poll(watched.data(), count, timeoutMs);
+        const int result =
+            look(static_cast<short>(POLLOUT | (watchKeys && inputIsTerminal ? POLLIN : 0)), others,
+                 timeout);
         if (result < 0) {
             if (errno == EINTR) {
                 continue;  // the handler has written to the wake pipe
@@ -215,20 +209,18 @@ bool Terminal::awaitRoom() {
         if (result == 0) {
             return false;  // a key waits and the output did not move
         }
-        const short terminalEvents = watched[0].revents;
-        if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        const short events = terminalEvents();
+        if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             gone_ = true;
             return false;
         }
-        if ((terminalEvents & POLLOUT) != 0) {
+        if ((events & POLLOUT) != 0) {
             return true;
         }
-        if (wakeAt < count && wakeDescriptor_ >= 0 && watched.at(wakeAt).revents != 0) {
+        if (watched_[1].revents != 0) {
             return false;  // a signal: the session looks at it first
         }
-        const bool keyCame =
-            (terminalEvents & POLLIN) != 0 || (inputAt < count && watched.at(inputAt).revents != 0);
-        if (keyCame) {
+        if ((events & POLLIN) != 0 || watched_[2].revents != 0) {
             keyPressed = std::chrono::steady_clock::now();
         }
     }
@@ -242,12 +234,11 @@ bool Terminal::awaitRoomWithin() {
             tcflush(fd_, TCOFLUSH);
             return false;
         }
-        pollfd ready{fd_, POLLOUT, 0};
-        const int result = ::poll(&ready, 1, static_cast<int>(left.count()));
+        const int result = look(POLLOUT, {}, left);
         if (result < 0 && errno == EINTR) {
             continue;
         }
-        if (result > 0 && (ready.revents & POLLOUT) != 0) {
+        if (result > 0 && (terminalEvents() & POLLOUT) != 0) {
             return true;
         }
         if (result > 0) {
@@ -264,8 +255,7 @@ bool Terminal::takesOutputAgain() {
     if (!stalled_ || gone_) {
         return false;
     }
-    pollfd ready{fd_, POLLOUT, 0};
-    if (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLOUT) != 0) {
+    if (look(POLLOUT, {}, std::chrono::milliseconds{0}) > 0 && (terminalEvents() & POLLOUT) != 0) {
         stalled_ = false;
         return true;
     }
@@ -322,18 +312,35 @@ std::size_t Terminal::readAvailable(char* buffer, std::size_t size) {
     if (gone_) {
         return 0;
     }
-    pollfd ready{fd_, POLLIN, 0};
-    const int count = ::poll(&ready, 1, 0);
-    if (count <= 0) {
+    if (look(POLLIN, {}, std::chrono::milliseconds{0}) <= 0) {
         return 0;
     }
-    if ((ready.revents & POLLIN) == 0) {
-        if ((ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    const short events = terminalEvents();
+    if ((events & POLLIN) == 0) {
+        if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
             gone_ = true;
         }
         return 0;
     }
     return readReady(buffer, size);
+}
+
+int Terminal::look(short events, std::span<const int> others,
+                   std::optional<std::chrono::milliseconds> timeout) {
+    watched_.resize(1 + others.size());
+    watched_.front() = {fd_, events, 0};
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        // A negative descriptor is not watched.
+        watched_[1 + i] = {others[i], POLLIN, 0};
+    }
+    const int timeoutMs =
+        timeout ? static_cast<int>(std::max<std::int64_t>(0, timeout->count())) : -1;
+    return ::poll(watched_.data(), watched_.size(), timeoutMs);
+}
+
+bool Terminal::Ready::anyOther() const {
+    return std::any_of(others.begin(), others.end(),
+                       [](const pollfd& watched) { return watched.revents != 0; });
 }
 
 Terminal::Ready Terminal::wait(std::optional<std::chrono::milliseconds> timeout,
@@ -342,35 +349,22 @@ Terminal::Ready Terminal::wait(std::optional<std::chrono::milliseconds> timeout,
     if (gone_) {
         return ready;
     }
-    static constexpr std::size_t mostOthers = 4;
-    std::array<pollfd, 1 + mostOthers> watched{};
     // A stalled terminal is watched for room too, so that the screen is
     // painted afresh as soon as it takes output again.
-    const short events =
-        static_cast<short>((terminalInput ? POLLIN : 0) | (stalled_ ? POLLOUT : 0));
-    watched[0] = {fd_, events, 0};
-    const std::size_t count = 1 + std::min(others.size(), mostOthers);
-    for (std::size_t i = 1; i < count; ++i) {
-        watched.at(i) = {others[i - 1], POLLIN, 0};
-    }
-    const int timeoutMs = timeout ? static_cast<int>(timeout->count()) : -1;
-    const int result = ::poll(watched.data(), count, timeoutMs);
+    const auto events = static_cast<short>((terminalInput ? POLLIN : 0) | (stalled_ ? POLLOUT : 0));
+    const int result = look(events, others, timeout);
     lineLookedAt_ = result >= 0;
     if (result <= 0) {
         ready.failed = result < 0 && errno != EINTR;
         return ready;
     }
-    const short terminalEvents = watched[0].revents;
-    if ((terminalEvents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (terminalEvents & POLLIN) == 0) {
+    const short terminal = terminalEvents();
+    if ((terminal & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (terminal & POLLIN) == 0) {
         gone_ = true;
     }
-    ready.terminal = (terminalEvents & ~POLLOUT) != 0;
-    ready.writable = (terminalEvents & POLLOUT) != 0;
-    for (std::size_t i = 1; i < count; ++i) {
-        if (watched.at(i).revents != 0) {
-            ready.others |= 1U << (i - 1);
-        }
-    }
+    ready.terminal = (terminal & ~POLLOUT) != 0;
+    ready.writable = (terminal & POLLOUT) != 0;
+    ready.others = std::span<const pollfd>(watched_).subspan(1);
     return ready;
 }
 
@@ -382,8 +376,8 @@ void Terminal::checkAlive() {
         lineLookedAt_ = false;
         return;
     }
-    pollfd ready{fd_, 0, 0};
-    if (::poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    if (look(0, {}, std::chrono::milliseconds{0}) > 0 &&
+        (terminalEvents() & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
         gone_ = true;
     }
 }

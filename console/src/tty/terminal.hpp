@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "tty/output_line.hpp"
 
@@ -96,15 +99,20 @@ public:
     std::size_t readReady(char* buffer, std::size_t size);
 
     // What a wait found ready: the terminal, and each of the other
-    // descriptors by its place in the list (bit 0 for the first).
+    // descriptors by its place in the list.
     struct Ready {
         bool terminal = false;
         // A stalled terminal takes output again.
         bool writable = false;
-        unsigned others = 0;
         // The wait itself failed (not by a signal).
         bool failed = false;
-        bool any() const { return terminal || writable || others != 0; }
+        // The other descriptors as watched, valid until the next wait.
+        std::span<const pollfd> others;
+        bool other(std::size_t place) const {
+            return place < others.size() && others[place].revents != 0;
+        }
+        bool anyOther() const;
+        bool any() const { return terminal || writable || anyOther(); }
     };
     // Sleeps until the terminal has input, one of `others` is readable or
     // the timeout passes (no timeout: as long as it takes). With
@@ -121,6 +129,11 @@ public:
 
 private:
     explicit Terminal(int fd);
+    // The one wait: the terminal for `events` (0: a hang-up only) and each
+    // of `others` for input. Returns poll's result, with EINTR as 0 ready.
+    int look(short events, std::span<const int> others,
+             std::optional<std::chrono::milliseconds> timeout);
+    short terminalEvents() const { return watched_.front().revents; }
     // Waits until the terminal takes output; false when the write should
     // be given up.
     bool awaitRoom();
@@ -138,6 +151,9 @@ private:
     bool programMode_ = false;
     struct SavedModes;
     std::unique_ptr<SavedModes> saved_;
+    // What the last wait watched: the terminal first, then the others. Kept,
+    // so that a wait allocates nothing once the list has been that long.
+    std::vector<pollfd> watched_;
 };
 
 }  // namespace console
