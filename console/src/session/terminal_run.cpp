@@ -14,9 +14,12 @@
 
 #include "console/fatal_error.hpp"
 #include "session/failure_report.hpp"
+#include "session/memory_reserve.hpp"
 #include "session/signals.hpp"
 #include "session/terminal_session.hpp"
+#include "session/terminate_guard.hpp"
 #include "tty/terminal.hpp"
+#include "tty/write_all.hpp"
 
 namespace console {
 
@@ -25,78 +28,8 @@ namespace {
 constexpr int exitNormal = 0;
 constexpr int exitFailure = 1;
 
-// Memory held back for the run's bad moments. It is had before anything
-// else, so that a start without enough memory says so at once; it is let go
-// while the terminal library loads (which does not cope with a failed
-// allocation) and when memory runs out, so that the failure can still be
-// reported and the terminal handed back.
-class MemoryReserve {
-public:
-    static constexpr std::size_t size = std::size_t{512} * 1024;
-
-    MemoryReserve() = default;
-    MemoryReserve(const MemoryReserve&) = delete;
-    MemoryReserve& operator=(const MemoryReserve&) = delete;
-    ~MemoryReserve() { release(); }
-
-    // Plain malloc: no exception, nothing the allocator could add.
-    bool take() {
-        block_ = std::malloc(size);
-        if (block_ != nullptr) {
-            // Touched, so that the pages are really had.
-            std::memset(block_, 0, size);
-        }
-        return block_ != nullptr;
-    }
-    void release() {
-        std::free(block_);
-        block_ = nullptr;
-    }
-
-private:
-    void* block_ = nullptr;
-};
-
-// The session of this run, for the last resort below.
-TerminalSession* runningSession = nullptr;
-
-// An exception that escapes where none may (a destructor, a noexcept
-// function) ends the process through std::terminate; the terminal is still
-// handed back first.
-[[noreturn]] void handBackAndAbort() {
-    if (runningSession != nullptr) {
-        runningSession->handBack();
-    }
-    std::abort();
-}
-
-// Keeps handBackAndAbort pointed at the session while it lives.
-class TerminateGuard {
-public:
-    explicit TerminateGuard(TerminalSession& session) {
-        runningSession = &session;
-        std::set_terminate(handBackAndAbort);
-    }
-    ~TerminateGuard() { runningSession = nullptr; }
-    TerminateGuard(const TerminateGuard&) = delete;
-    TerminateGuard& operator=(const TerminateGuard&) = delete;
-};
-
-void writeTo(int descriptor, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(descriptor, text.data(), text.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 void writeStandardOutput(std::string_view text) {
-    writeTo(STDOUT_FILENO, text);
+    writeAll(STDOUT_FILENO, text);
 }
 
 // "lotto639: <what failed>: <reason>" on standard error, made in place so
@@ -105,8 +38,8 @@ void complain(const char* what, const char* reason) {
     char line[512];
     const int length = std::snprintf(line, sizeof line, "lotto639: %s: %s\n", what, reason);
     if (length > 0) {
-        writeTo(STDERR_FILENO, std::string_view(line, std::min(static_cast<std::size_t>(length),
-                                                               sizeof line - 1)));
+        writeAll(STDERR_FILENO, std::string_view(line, std::min(static_cast<std::size_t>(length),
+                                                                sizeof line - 1)));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "session/stream_keyboard.hpp"
 #include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
+#include "tty/write_all.hpp"
 
 namespace console {
 
@@ -22,10 +23,6 @@ namespace {
 // How long the failure report waits before it empties the keyboard queue,
 // so that keys typed with the failure do not dismiss it.
 constexpr std::chrono::milliseconds failurePause{200};
-
-// How long the way out may take to send its bytes to a terminal that does
-// not take them: what is left then is thrown away.
-constexpr std::chrono::milliseconds handBackBound{200};
 
 // The description of the terminal TERM names; it must be able to address
 // the cursor.
@@ -84,8 +81,9 @@ TerminalSession::TerminalSession()
         keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, *terminal_, wake);
     }
     terminal_->watchWhileWriting(wake, inputIsConsole_ ? -1 : STDIN_FILENO);
-    const Terminal::Size size = terminal_->size().value_or(
-        Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
+    handBack_ =
+        std::make_unique<HandBack>(*terminal_, *renderer_, *painter_, *queries_, terminalKeys_);
+    const Terminal::Size size = windowSize();
     renderer_->resize(size.rows, size.columns);
     pacedLine_ = terminal_->slowLine();
 }
@@ -95,11 +93,7 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::takeOver() {
-    // Made now, while memory is there: a crash and a failure that ran out
-    // of memory hand back with these.
-    handBackBytes_ = renderer_->handBackSequence(screen_) + renderer_->profile().keypadLocal;
-    terminal_->prepareFaultHandBack(handBackBytes_);
-    signals::setFaultAction(&Terminal::handBackAfterFault);
+    handBack_->prepare(screen_);
     signals::install();
     enterProgramMode();
     // The first paint places the cursor afresh.
@@ -114,19 +108,7 @@ void TerminalSession::handBack() {
     }
     takenOver_ = false;
     screen_.setObserver(nullptr);
-    const bool shown = !terminal_->stalled();
-    terminal_->boundWrites(handBackBound);
-    if (shown) {
-        // What the terminal shows of a stalled run is not known: no last
-        // paint on top of it.
-        try {
-            painter_->finish(screen_);
-        } catch (...) {
-            // Out of memory: the terminal is handed back all the same.
-        }
-    }
-    awaitOpenAnswer();
-    sendHandBack();
+    handBack_->leave(screen_, true);
     signals::uninstall();
 }
 
@@ -159,39 +141,11 @@ bool TerminalSession::lineBusy() {
     return queries_->turnWaits();
 }
 
-void TerminalSession::awaitOpenAnswer() {
-    if (terminalKeys_ != nullptr) {
-        queries_->awaitOpenAnswer(*terminalKeys_);
-    }
-}
-
 void TerminalSession::enterProgramMode() {
     // With keys from elsewhere, the terminal's own signal keys keep working
     // as for any program reading a pipe.
     terminal_->enterProgramMode(!inputIsConsole_);
     terminal_->write(renderer_->profile().takeOver);
-}
-
-void TerminalSession::leaveProgramMode() {
-    terminal_->boundWrites(handBackBound);
-    awaitOpenAnswer();
-    sendHandBack();
-}
-
-// The writes are bound already. The bytes are the ones of the screen's
-// cursor where memory allows, those made at the start otherwise; the modes
-// go back after them, so that the terminal's output processing does not
-// change them, and whatever else happened.
-void TerminalSession::sendHandBack() {
-    try {
-        std::string bytes = renderer_->handBackSequence(screen_);
-        bytes += renderer_->profile().keypadLocal;
-        terminal_->write(bytes);
-    } catch (...) {
-        terminal_->write(handBackBytes_);
-    }
-    terminal_->restoreModes();
-    terminal_->unboundWrites();
 }
 
 void TerminalSession::serviceSignals() {
@@ -225,7 +179,7 @@ void TerminalSession::throwIfGone() {
 void TerminalSession::suspend() {
     // Give the shell its terminal back while stopped.
     show();
-    leaveProgramMode();
+    handBack_->leave(screen_, false);
     signals::stopForJobControl();
     resume();
 }
@@ -237,9 +191,14 @@ void TerminalSession::resume() {
     resize();
 }
 
-void TerminalSession::resize() {
-    const Terminal::Size size = terminal_->size().value_or(
+// The window's size, or the entry's where the tty cannot tell.
+Terminal::Size TerminalSession::windowSize() const {
+    return terminal_->size().value_or(
         Terminal::Size{renderer_->profile().entryRows, renderer_->profile().entryColumns});
+}
+
+void TerminalSession::resize() {
+    const Terminal::Size size = windowSize();
     renderer_->resize(size.rows, size.columns);
     renderer_->repaint(screen_);
     painter_->forget();
@@ -276,17 +235,8 @@ void TerminalSession::awaitInput(std::chrono::milliseconds limit) {
 }
 
 void TerminalSession::writePlain(std::string_view text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            reportWriteError_ = written < 0 ? errno : EIO;
-            return;
-        }
-        done += static_cast<std::size_t>(written);
+    if (const int error = writeAll(STDOUT_FILENO, text).error; error != 0) {
+        reportWriteError_ = error;
     }
 }
 

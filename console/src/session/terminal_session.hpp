@@ -10,6 +10,7 @@
 #include "render/deferred_paint.hpp"
 #include "render/screen_renderer.hpp"
 #include "session/failure_report.hpp"
+#include "session/hand_back.hpp"
 #include "session/terminal_keyboard.hpp"
 #include "session/terminal_queries.hpp"
 #include "tty/terminal.hpp"
@@ -64,13 +65,11 @@ private:
     void show();
     void showUnlessLineBusy();
     bool lineBusy();
-    void awaitOpenAnswer();
     void enterProgramMode();
-    void leaveProgramMode();
-    void sendHandBack();
     void suspend();
     void resume();
     void resize();
+    Terminal::Size windowSize() const;
 
     std::unique_ptr<Terminal> terminal_;
     std::unique_ptr<ScreenRenderer> renderer_;
@@ -89,8 +88,7 @@ private:
     bool pacedLine_ = false;
     std::unique_ptr<TerminalQueries> queries_;
     int reportWriteError_ = 0;
-    // The hand-back made at the take-over, for when memory has run out.
-    std::string handBackBytes_;
+    std::unique_ptr<HandBack> handBack_;
 };
 
 }  // namespace console

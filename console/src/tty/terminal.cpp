@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "tty/write_all.hpp"
+
 namespace console {
 
 namespace {
@@ -157,20 +159,16 @@ void Terminal::watchWhileWriting(int wakeDescriptor, int inputDescriptor) {
 }
 
 void Terminal::write(std::string_view bytes) {
-    while (!bytes.empty() && !gone_ && !stalled_) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-            bytesSent_ += static_cast<std::uint64_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && errno == EAGAIN) {
-            if (!(writeDeadline_ ? awaitRoomWithin() : awaitRoom())) {
-                giveUpOutput();
-            }
-        } else {
-            gone_ = true;
-        }
+    if (bytes.empty() || gone_ || stalled_) {
+        return;
+    }
+    const WriteOutcome outcome =
+        writeAll(fd_, bytes, [this] { return writeDeadline_ ? awaitRoomWithin() : awaitRoom(); });
+    bytesSent_ += outcome.written;
+    if (outcome.error == EAGAIN) {
+        giveUpOutput();
+    } else if (outcome.error != 0) {
+        gone_ = true;
     }
 }
 

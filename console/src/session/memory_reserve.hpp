@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+namespace console {
+
+// Memory held back for the run's bad moments. It is had before anything
+// else, so that a start without enough memory says so at once; it is let go
+// while the terminal library loads (which does not cope with a failed
+// allocation) and when memory runs out, so that the failure can still be
+// reported and the terminal handed back.
+class MemoryReserve {
+public:
+    static constexpr std::size_t size = std::size_t{512} * 1024;
+
+    MemoryReserve() = default;
+    MemoryReserve(const MemoryReserve&) = delete;
+    MemoryReserve& operator=(const MemoryReserve&) = delete;
+    ~MemoryReserve() { release(); }
+
+    // Plain malloc: no exception, nothing the allocator could add.
+    bool take() {
+        block_ = std::malloc(size);
+        if (block_ != nullptr) {
+            // Touched, so that the pages are really had.
+            std::memset(block_, 0, size);
+        }
+        return block_ != nullptr;
+    }
+    void release() {
+        std::free(block_);
+        block_ = nullptr;
+    }
+
+private:
+    void* block_ = nullptr;
+};
+
+}  // namespace console
