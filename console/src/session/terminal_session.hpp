@@ -18,16 +18,17 @@
 namespace console {
 
 // One run on the terminal: the screen shown on it, the keyboard (the
-// terminal or redirected standard input), the signals, and the way back to
-// the terminal's own state.
+// terminal or redirected standard input), the questions to the terminal,
+// the signals, and the way back to the terminal's own state.
 //
 // Output: program -> TextScreen (the model) -> DeferredPaint -> ScreenRenderer
 //         -> Terminal.
-// Input:  Terminal -> KeyDecoder (in TerminalKeyboard) -> program.
-// The session joins the two: it attaches the renderer to the screen and
-// gives the program this keyboard, which shows the model on the terminal
-// before every wait and looks after the signals and the terminal's health
-// between polls.
+// Input:  Terminal -> TerminalKeyboard -> KeyDecoder -> program; the
+//         terminal's answers go from the decoder to TerminalQueries.
+// The session joins them: it attaches the renderer to the screen and gives
+// the program this keyboard, which shows the model on the terminal before
+// every wait and looks after the signals and the terminal's health between
+// polls.
 class TerminalSession : public Keyboard, public FailureConsole {
 public:
     // Opens the terminal and reads its description; the terminal is not
