@@ -1,6 +1,7 @@
 #include "keys/modified_key_forms.hpp"
 
 #include <array>
+#include <span>
 
 #include "keys/key_codes.hpp"
 #include "keys/key_forms.hpp"
@@ -37,29 +38,39 @@ KeyText modifiedKeypadKey(const KeyText& plain, keys::Modifiers mods) {
     return mods == keys::shift ? plain : keys::discarded();
 }
 
+// Keys with a character sent after single shift 3 are the keypad's.
+bool isKeypadKey(const KeyText& plain) {
+    return plain.size() == 1;
+}
+
+// Forms for one kind of key: which bound keys are of that kind and the key
+// one of them gives with a modifier.
+struct FormFamily {
+    std::span<const KeyForm> forms;
+    bool (*ofThisKind)(const KeyText& plain);
+    KeyText (*modified)(const KeyText& plain, keys::Modifiers mods);
+};
+
+// In the order they are tried. Only keys without a character have xterm's
+// modified forms with a meaning.
+constexpr std::array<FormFamily, 2> families{{
+    {xtermForms, keys::isExtended, keys::withModifiers},
+    {keypadForms, isKeypadKey, modifiedKeypadKey},
+}};
+
 }  // namespace
 
 std::optional<KeyText> modifiedFormKey(std::string_view sequence, const KeyTable& table) {
-    for (const KeyForm& form : xtermForms) {
-        const std::optional<FormReading> reading = readThroughForm(form, sequence);
-        if (!reading) {
-            continue;
-        }
-        // Only keys without a character have modified forms with a meaning.
-        const KeyText* plain = table.find(reading->plain);
-        if (plain != nullptr && keys::isExtended(*plain)) {
-            return keys::withModifiers(*plain, reading->mods);
-        }
-    }
-    for (const KeyForm& form : keypadForms) {
-        const std::optional<FormReading> reading = readThroughForm(form, sequence);
-        if (!reading) {
-            continue;
-        }
-        // Keys with a character sent after single shift 3 are the keypad's.
-        const KeyText* plain = table.find(reading->plain);
-        if (plain != nullptr && plain->size() == 1) {
-            return modifiedKeypadKey(*plain, reading->mods);
+    for (const FormFamily& family : families) {
+        for (const KeyForm& form : family.forms) {
+            const std::optional<FormReading> reading = readThroughForm(form, sequence);
+            if (!reading) {
+                continue;
+            }
+            const KeyText* plain = table.find(reading->plain);
+            if (plain != nullptr && family.ofThisKind(*plain)) {
+                return family.modified(*plain, reading->mods);
+            }
         }
     }
     return std::nullopt;
