@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <span>
 
 namespace console::signals {
 
@@ -108,6 +109,19 @@ bool ignoredAtStart(int signal) {
     return current.sa_handler == SIG_IGN;
 }
 
+// The default action back for those of `signals` still handled by
+// `handler`: one ignored at the start stays ignored, and a fault handler
+// that ran has put the default back itself.
+void defaultWhereHandledBy(std::span<const int> signals, void (*handler)(int)) {
+    for (const int signal : signals) {
+        struct sigaction current {};
+        sigaction(signal, nullptr, &current);
+        if (current.sa_handler == handler) {
+            setAction(signal, SIG_DFL);
+        }
+    }
+}
+
 // Made once, at the first need: the keyboards watch it from the start.
 void makeWakePipe() {
     if (wakePipe[0] < 0 && ::pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -149,20 +163,8 @@ void uninstall() {
     if (!installed) {
         return;
     }
-    for (const int signal : terminating) {
-        struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        if (current.sa_handler == onSignal) {
-            setAction(signal, SIG_DFL);
-        }
-    }
-    for (const int signal : faults) {
-        struct sigaction current {};
-        sigaction(signal, nullptr, &current);
-        if (current.sa_handler == onFault) {
-            setAction(signal, SIG_DFL);
-        }
-    }
+    defaultWhereHandledBy(terminating, onSignal);
+    defaultWhereHandledBy(faults, onFault);
     for (const int signal : jobControl) {
         setAction(signal, SIG_DFL);
     }
