@@ -1,17 +1,13 @@
 #include "picker/lottery_program.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "widgets/framed_box.hpp"
+#include "widgets/whole.hpp"
 
 namespace picker {
 
 namespace {
-
-int whole(float value) {
-    return static_cast<int>(std::nearbyint(value));
-}
 
 console::KeyText upperCased(console::KeyText text) {
     for (char& byte : text) {
@@ -50,7 +46,7 @@ void LotteryProgram::paintCycle() {
 }
 
 void LotteryProgram::drawFrame() {
-    const int color = whole(frameColor_);
+    const int color = widgets::whole(frameColor_);
     widgets::drawFramedBox(screen_, 7, 21, 19, 60, color, 7, color - 8, frameTitle);
     frameColor_ += 1.0F;
     if (frameColor_ == 15.0F) {

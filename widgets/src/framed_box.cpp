@@ -1,9 +1,9 @@
 #include "widgets/framed_box.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "console/fatal_error.hpp"
+#include "widgets/whole.hpp"
 
 namespace widgets {
 
@@ -18,12 +18,6 @@ constexpr char vertical = '\xBA';
 constexpr char titleOpener = '\xB5';
 constexpr char titleCloser = '\xC6';
 constexpr char shadow = '\xDB';
-
-// Positions arrive as reals holding whole numbers; take the nearest, halves
-// to even.
-int whole(float value) {
-    return static_cast<int>(std::nearbyint(value));
-}
 
 std::string borderRow(char left, char fill, char right, int inner) {
     std::string row(1, left);
