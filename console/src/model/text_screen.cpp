@@ -12,10 +12,8 @@ namespace console {
 namespace {
 
 // Raised with the address of the check that failed.
-[[noreturn]] void illegalCall(unsigned line = __builtin_LINE()) {
-    throw FatalError(illegalFunctionCall,
-                     FaultAddress{static_cast<std::uint16_t>(LOTTO_FAULT_SEGMENT),
-                                  static_cast<std::uint16_t>(line)});
+[[noreturn]] void illegalCall(FaultAddress where) {
+    throw FatalError(illegalFunctionCall, where);
 }
 
 std::size_t indexOf(int row, int column) {
@@ -31,7 +29,7 @@ TextScreen::~TextScreen() = default;
 
 const Cell& TextScreen::cell(int row, int column) const {
     if (row < 1 || row > rows || column < 1 || column > columns) {
-        illegalCall();
+        illegalCall(LOTTO_FAULT_ADDRESS());
     }
     return cells_[indexOf(row, column)];
 }
@@ -63,7 +61,7 @@ void TextScreen::clearScreen() {
 
 void TextScreen::setColors(int foreground, int background) {
     if (foreground < 0 || foreground > 31 || background < 0 || background > 15) {
-        illegalCall();
+        illegalCall(LOTTO_FAULT_ADDRESS());
     }
     // 16..31 select the colour minus 16, blinking; backgrounds 8..15 show as
     // their dark counterparts.
@@ -75,7 +73,7 @@ void TextScreen::setColors(int foreground, int background) {
 
 void TextScreen::moveCursor(int row, int column) {
     if (row < 1 || row > rows || column < 1 || column > columns) {
-        illegalCall();
+        illegalCall(LOTTO_FAULT_ADDRESS());
     }
     cursorRow_ = row;
     cursorColumn_ = column;
@@ -84,7 +82,7 @@ void TextScreen::moveCursor(int row, int column) {
 
 void TextScreen::moveCursor(int column) {
     if (column < 1 || column > columns) {
-        illegalCall();
+        illegalCall(LOTTO_FAULT_ADDRESS());
     }
     cursorColumn_ = column;
     changed();
@@ -108,7 +106,7 @@ void TextScreen::print(std::string_view text) {
 void TextScreen::printNumberField(std::int16_t value, std::string_view picture) {
     if (picture.empty() || picture.size() > 24 ||
         picture.find_first_not_of('#') != std::string_view::npos) {
-        illegalCall();
+        illegalCall(LOTTO_FAULT_ADDRESS());
     }
     const int magnitude = std::abs(static_cast<int>(value));
     std::string digits = std::to_string(magnitude);
