@@ -4,11 +4,19 @@
 
 namespace console {
 
+std::size_t formatFailureReportLine(std::span<char> buffer, const char* what, FaultAddress where) {
+    const int length =
+        std::snprintf(buffer.data(), buffer.size(), "%s in module %s at address %04X:%04X", what,
+                      moduleName, unsigned{where.segment}, unsigned{where.offset});
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
 std::string failureReportLine(const FatalError& error) {
-    char address[16];
-    std::snprintf(address, sizeof address, "%04X:%04X", unsigned{error.address().segment},
-                  unsigned{error.address().offset});
-    return std::string(error.what()) + " in " + "module " + moduleName + " at address " + address;
+    // Measured first, then written into the string's own characters; the
+    // nul goes where the string keeps its terminator.
+    std::string line(formatFailureReportLine({}, error.what(), error.address()), '\0');
+    formatFailureReportLine(std::span(line.data(), line.size() + 1), error.what(), error.address());
+    return line;
 }
 
 void reportFatalError(const FatalError& error, FailureConsole& console) {

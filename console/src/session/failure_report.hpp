@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,12 @@ public:
 
 // "Illegal function call in module LOTTO639 at address 0301:002A"
 std::string failureReportLine(const FatalError& error);
+
+// The same line for `what` at `where`, written into `buffer` (cut short to
+// fit, with its terminating nul); returns the length of the whole line, as
+// snprintf does. It allocates nothing, so the report made after memory ran
+// out has it too.
+std::size_t formatFailureReportLine(std::span<char> buffer, const char* what, FaultAddress where);
 
 // Writes the report and, when both input and output are the console, waits
 // for a key. The caller then hands the terminal back and ends the process.

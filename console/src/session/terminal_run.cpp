@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 
 #include "console/fatal_error.hpp"
@@ -47,14 +49,16 @@ void complain(const char* what, const char* reason) {
 // in place, after the terminal has been handed back, on standard output
 // (the terminal or where it was redirected).
 void reportWithoutMemory(FaultAddress where) {
-    char line[128];
-    const int length =
-        std::snprintf(line, sizeof line, "\r\n%s in module %s at address %04X:%04X\r\n",
-                      outOfMemory, moduleName, unsigned{where.segment}, unsigned{where.offset});
-    if (length > 0) {
-        writeStandardOutput(
-            std::string_view(line, std::min(static_cast<std::size_t>(length), sizeof line - 1)));
-    }
+    static constexpr std::string_view lineEnd = "\r\n";
+    std::array<char, 128> bytes{};
+    // Room for a line end on either side.
+    const std::span<char> line =
+        std::span(bytes).subspan(lineEnd.size(), bytes.size() - 2 * lineEnd.size());
+    const std::size_t length =
+        std::min(formatFailureReportLine(line, outOfMemory, where), line.size() - 1);
+    lineEnd.copy(bytes.data(), lineEnd.size());
+    lineEnd.copy(line.data() + length, lineEnd.size());
+    writeStandardOutput(std::string_view(bytes.data(), length + 2 * lineEnd.size()));
 }
 
 // Every failure ends up as a FatalError, with the address of the place that
