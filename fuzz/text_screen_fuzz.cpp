@@ -134,6 +134,13 @@ private:
     std::size_t at_ = 0;
 };
 
+// A notice of a few words, so that a terminal too small has one laid out.
+std::string sizeNotice(int neededColumns, int neededRows, int terminalColumns, int terminalRows) {
+    return "a window of at least " + std::to_string(neededColumns) + "x" +
+           std::to_string(neededRows) + " is needed; this one is " +
+           std::to_string(terminalColumns) + "x" + std::to_string(terminalRows) + ".";
+}
+
 class Harness {
 public:
     Harness(int terminalRows, int terminalColumns,
@@ -141,6 +148,7 @@ public:
         : options_(options),
           terminal_(terminalRows, terminalColumns, options.bottomRightScrolls),
           renderer_(testing_support::tokenProfile(options), terminal_) {
+        renderer_.setSizeNotice(sizeNotice);
         renderer_.resize(terminalRows, terminalColumns);
         screen_.setObserver(&renderer_);
     }

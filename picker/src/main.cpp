@@ -6,6 +6,7 @@
 #include "console/terminal_run.hpp"
 #include "picker/command_line.hpp"
 #include "picker/lottery_program.hpp"
+#include "picker/program_identity.hpp"
 
 namespace {
 
@@ -38,10 +39,11 @@ int main(int argc, char** argv) {
     case picker::CommandLine::Request::play:
         break;
     }
-    return console::runOnTerminal([](console::TextScreen& screen, console::Keyboard& keyboard) {
-        const console::SystemClock clock;
-        console::RandomSource random;
-        picker::LotteryProgram program(screen, keyboard, clock, random);
-        program.run();
-    });
+    return console::runOnTerminal(
+        picker::programIdentity, [](console::TextScreen& screen, console::Keyboard& keyboard) {
+            const console::SystemClock clock;
+            console::RandomSource random;
+            picker::LotteryProgram program(screen, keyboard, clock, random);
+            program.run();
+        });
 }

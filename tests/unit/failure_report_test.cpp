@@ -6,10 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "picker/program_identity.hpp"
+
 namespace {
 
 using console::FatalError;
 using console::FaultAddress;
+
+const char* const moduleName = picker::programIdentity.moduleName;
 
 // A console that records what the report does, in order. Keys are typed at
 // chosen moments: before the report, during its pause, and after the queue
@@ -51,15 +55,16 @@ private:
 const FatalError failure("Illegal function call", FaultAddress{0x1A2F, 0x03C4});
 
 TEST(FailureReportTest, LineNamesMessageModuleAndAddress) {
-    EXPECT_EQ(console::failureReportLine(failure),
+    EXPECT_EQ(console::failureReportLine(failure, moduleName),
               "Illegal function call in module LOTTO639 at address 1A2F:03C4");
-    EXPECT_EQ(console::failureReportLine(FatalError("Out of memory", FaultAddress{0x304, 0x2A})),
+    EXPECT_EQ(console::failureReportLine(FatalError("Out of memory", FaultAddress{0x304, 0x2A}),
+                                         moduleName),
               "Out of memory in module LOTTO639 at address 0304:002A");
 }
 
 TEST(FailureReportTest, RedirectedOutputGetsPlainTextWithCrLfAndNoWait) {
     RecordingConsole console(/*input=*/true, /*output=*/false);
-    console::reportFatalError(failure, console);
+    console::reportFatalError(failure, moduleName, console);
     EXPECT_EQ(console.plain,
               "\r\nIllegal function call in module LOTTO639 at address 1A2F:03C4\r\n");
     EXPECT_TRUE(console.events.empty());
@@ -69,7 +74,7 @@ TEST(FailureReportTest, RedirectedOutputGetsPlainTextWithCrLfAndNoWait) {
 TEST(FailureReportTest, OnTheConsoleItIsWrittenThroughTheScreenAndWaitsForANewKey) {
     RecordingConsole console(true, true);
     console.screen_.moveCursor(10, 40);
-    console::reportFatalError(failure, console);
+    console::reportFatalError(failure, moduleName, console);
     EXPECT_EQ(console.plain, "");
     const std::string line = "Illegal function call in module LOTTO639 at address 1A2F:03C4";
     EXPECT_EQ(console.screen_.rowText(11).substr(0, line.size()), line);
@@ -84,7 +89,7 @@ TEST(FailureReportTest, OnTheConsoleItIsWrittenThroughTheScreenAndWaitsForANewKe
 
 TEST(FailureReportTest, RedirectedInputSkipsTheKeyWait) {
     RecordingConsole console(/*input=*/false, /*output=*/true);
-    console::reportFatalError(failure, console);
+    console::reportFatalError(failure, moduleName, console);
     EXPECT_TRUE(console.events.empty());
     EXPECT_EQ(console.screen_.rowText(2).substr(0, 21), "Illegal function call");
     EXPECT_EQ(console.screen_.rowText(4), std::string(80, ' '));

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "picker/program_identity.hpp"
 #include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
@@ -98,6 +99,7 @@ TEST(ScreenRendererTest, EightColourTerminalResetsToLeaveBold) {
 
 TEST(ScreenRendererTest, SmallTerminalShowsTheSizeItNeedsUntilItGrows) {
     Rendered r;
+    r.renderer.setSizeNotice(picker::programIdentity.sizeNotice);
     r.renderer.resize(5, 30);
     r.screen.clearScreen();
     EXPECT_EQ(r.sink.take(),

@@ -110,13 +110,12 @@ void ScreenRenderer::startFromNothing(const TextScreen& screen) {
     compareAll_ = true;
 }
 
-// The size the program needs and the size the window has, word by word
-// in lines that fit the window.
+// The program's notice of the size it needs and the size the window has,
+// word by word in lines that fit the window.
 void ScreenRenderer::showSizeNotice() {
-    const std::string notice = "lotto639 needs a window of at least " +
-                               std::to_string(neededColumns) + "x" + std::to_string(neededRows) +
-                               "; this one is " + std::to_string(columns_) + "x" +
-                               std::to_string(rows_) + ".";
+    const std::string notice = sizeNotice_ != nullptr
+                                   ? sizeNotice_(neededColumns, neededRows, columns_, rows_)
+                                   : std::string();
     clearInDefaultColors();
     noticeShown_ = true;
     if (columns_ < 2 || rows_ < 1) {

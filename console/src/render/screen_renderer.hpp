@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/program_identity.hpp"
 #include "console/text_screen.hpp"
 #include "model/screen_observer.hpp"
 #include "render/output_sink.hpp"
@@ -17,6 +18,9 @@ namespace console {
 class ScreenRenderer : public ScreenObserver {
 public:
     ScreenRenderer(TerminalProfile profile, OutputSink& out);
+    // The program's notice for a terminal too small; without one such a
+    // terminal is only cleared.
+    void setSizeNotice(ProgramIdentity::SizeNotice notice) { sizeNotice_ = notice; }
 
     void screenChanged(const TextScreen& screen, const ScreenDamage& damage) override;
 
@@ -95,6 +99,7 @@ private:
     bool outsideBlank_ = false;
     bool clearFirst_ = false;
     bool noticeShown_ = false;
+    ProgramIdentity::SizeNotice sizeNotice_ = nullptr;
     // Whether the next paint must look at every cell, not only the ones the
     // operation wrote: nothing is known of what the terminal shows.
     bool compareAll_ = true;

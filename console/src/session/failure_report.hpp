@@ -10,9 +10,6 @@
 
 namespace console {
 
-// The program's name as the failure report shows it: eight characters.
-inline constexpr const char* moduleName = "LOTTO639";
-
 // What the failure report needs of the console.
 class FailureConsole {
 public:
@@ -30,17 +27,18 @@ public:
     virtual void waitForKey() = 0;
 };
 
-// "Illegal function call in module LOTTO639 at address 0301:002A"
-std::string failureReportLine(const FatalError& error);
+// "Illegal function call in module <moduleName> at address 0301:002A"
+std::string failureReportLine(const FatalError& error, const char* moduleName);
 
 // The same line for `what` at `where`, written into `buffer` (cut short to
 // fit, with its terminating nul); returns the length of the whole line, as
 // snprintf does. It allocates nothing, so the report made after memory ran
 // out has it too.
-std::size_t formatFailureReportLine(std::span<char> buffer, const char* what, FaultAddress where);
+std::size_t formatFailureReportLine(std::span<char> buffer, const char* what,
+                                    const char* moduleName, FaultAddress where);
 
 // Writes the report and, when both input and output are the console, waits
 // for a key. The caller then hands the terminal back and ends the process.
-void reportFatalError(const FatalError& error, FailureConsole& console);
+void reportFatalError(const FatalError& error, const char* moduleName, FailureConsole& console);
 
 }  // namespace console

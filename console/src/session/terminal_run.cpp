@@ -34,11 +34,11 @@ void writeStandardOutput(std::string_view text) {
     writeAll(STDOUT_FILENO, text);
 }
 
-// "lotto639: <what failed>: <reason>" on standard error, made in place so
+// "<program>: <what failed>: <reason>" on standard error, made in place so
 // that it needs no memory.
-void complain(const char* what, const char* reason) {
+void complain(const char* program, const char* what, const char* reason) {
     char line[512];
-    const int length = std::snprintf(line, sizeof line, "lotto639: %s: %s\n", what, reason);
+    const int length = std::snprintf(line, sizeof line, "%s: %s: %s\n", program, what, reason);
     if (length > 0) {
         writeAll(STDERR_FILENO, std::string_view(line, std::min(static_cast<std::size_t>(length),
                                                                 sizeof line - 1)));
@@ -48,14 +48,14 @@ void complain(const char* what, const char* reason) {
 // The failure report when not even it can be made: the line put together
 // in place, after the terminal has been handed back, on standard output
 // (the terminal or where it was redirected).
-void reportWithoutMemory(FaultAddress where) {
+void reportWithoutMemory(const char* moduleName, FaultAddress where) {
     static constexpr std::string_view lineEnd = "\r\n";
     std::array<char, 128> bytes{};
     // Room for a line end on either side.
     const std::span<char> line =
         std::span(bytes).subspan(lineEnd.size(), bytes.size() - 2 * lineEnd.size());
     const std::size_t length =
-        std::min(formatFailureReportLine(line, outOfMemory, where), line.size() - 1);
+        std::min(formatFailureReportLine(line, outOfMemory, moduleName, where), line.size() - 1);
     lineEnd.copy(bytes.data(), lineEnd.size());
     lineEnd.copy(line.data() + length, lineEnd.size());
     writeStandardOutput(std::string_view(bytes.data(), length + 2 * lineEnd.size()));
@@ -80,10 +80,11 @@ FatalError asFatalError(const std::exception_ptr& failure, FaultAddress where) {
 // Reports the failure, then hands the terminal back. A signal or hang-up
 // during the report still hands the terminal back; a report that cannot be
 // written is mentioned on standard error.
-int failWith(TerminalSession& session, const std::exception_ptr& failure, FaultAddress where) {
+int failWith(TerminalSession& session, const ProgramIdentity& identity,
+             const std::exception_ptr& failure, FaultAddress where) {
     bool reported = false;
     try {
-        reportFatalError(asFatalError(failure, where), session);
+        reportFatalError(asFatalError(failure, where), identity.moduleName, session);
         reported = true;
     } catch (const TerminationRequested& request) {
         session.handBack();
@@ -96,10 +97,10 @@ int failWith(TerminalSession& session, const std::exception_ptr& failure, FaultA
     }
     session.handBack();
     if (!reported) {
-        reportWithoutMemory(where);
+        reportWithoutMemory(identity.moduleName, where);
     }
     if (session.reportWriteError() != 0) {
-        complain("cannot write the failure report to standard output",
+        complain(identity.name, "cannot write the failure report to standard output",
                  std::strerror(session.reportWriteError()));
     }
     return exitFailure;
@@ -107,7 +108,8 @@ int failWith(TerminalSession& session, const std::exception_ptr& failure, FaultA
 
 }  // namespace
 
-int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
+int runOnTerminal(const ProgramIdentity& identity,
+                  const std::function<void(TextScreen&, Keyboard&)>& program) {
     std::setlocale(LC_ALL, "");
     static constexpr std::string_view startupOutOfMemory = "\r\nOut of memory\r\n";
     MemoryReserve reserve;
@@ -119,9 +121,10 @@ int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
     std::unique_ptr<TerminalSession> session;
     try {
         session = std::make_unique<TerminalSession>();
+        session->setSizeNotice(identity.sizeNotice);
     } catch (const TerminalUnavailable& error) {
         // Its text says what failed and why.
-        std::fprintf(stderr, "lotto639: %s\n", error.what());
+        std::fprintf(stderr, "%s: %s\n", identity.name, error.what());
         return exitFailure;
     } catch (const std::bad_alloc&) {
         // Nothing has touched the terminal yet: the short form, and out.
@@ -148,11 +151,12 @@ int runOnTerminal(const std::function<void(TextScreen&, Keyboard&)>& program) {
         return exitFailure;
     } catch (const InputUnreadable& error) {
         session->handBack();
-        complain("cannot read standard input", std::strerror(error.error()));
+        complain(identity.name, "cannot read standard input", std::strerror(error.error()));
         return exitFailure;
     } catch (...) {
         reserve.release();
-        const int status = failWith(*session, std::current_exception(), LOTTO_FAULT_ADDRESS());
+        const int status =
+            failWith(*session, identity, std::current_exception(), LOTTO_FAULT_ADDRESS());
         // The terminal has been handed back and the process ends now. What
         // the session holds is left for the process's end to take: the
         // terminal library's tables may be half made after memory ran out,

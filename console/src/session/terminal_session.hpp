@@ -46,6 +46,8 @@ public:
     void handBack();
 
     TextScreen& screen() override { return screen_; }
+    // The program's notice for a window too small for it.
+    void setSizeNotice(ProgramIdentity::SizeNotice notice) { renderer_->setSizeNotice(notice); }
 
     KeyText pollKey() override;
     void awaitInput(std::chrono::milliseconds limit) override;
