@@ -14,7 +14,7 @@ void Marquee::tick(console::TextScreen& screen, std::string_view message, int ro
     }
     const int length = static_cast<int>(buffer_.size());
     // floor, for the lengths the prompt can have (1..78)
-    const int column = (80 - length) / 2;
+    const int column = (console::TextScreen::columns - length) / 2;
     screen.moveCursor(row, column);
     screen.printLine(buffer_);
 }
