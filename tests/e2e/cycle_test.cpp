@@ -138,7 +138,10 @@ TEST_P(YesKey, StartsCycleTwoInTheNextFrameColour) {
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cycle, YesKey, ::testing::Values("y", "Y"));
+INSTANTIATE_TEST_SUITE_P(Cycle, YesKey, ::testing::Values("y", "Y"),
+                         [](const ::testing::TestParamInfo<std::string>& key) {
+                             return key.param;
+                         });
 
 // Every cycle repaints the whole screen: nothing of the one before may stay
 // behind, and the frame colour goes on advancing.

@@ -49,7 +49,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SgrCase{"91", 12, -1}, SgrCase{"94", 9, -1}, SgrCase{"96", 11, -1},
                       SgrCase{"1;33", 14, -1}, SgrCase{"1;34;40", 9, 0},
                       SgrCase{"38;5;9;48;5;4", 12, 1}, SgrCase{"38;5;200", -2, -1},
-                      SgrCase{"7;31;44", 1, 4}, SgrCase{"0", -1, -1}));
+                      SgrCase{"7;31;44", 1, 4}, SgrCase{"0", -1, -1}),
+    [](const ::testing::TestParamInfo<SgrCase>& param) {
+        std::string name = std::string("Sgr") + param.param.sgr;
+        for (char& c : name) {
+            c = c == ';' ? '_' : c;
+        }
+        return name;
+    });
 
 TEST(Harness, ShowsUtf8GlyphsAndKeepsTheRawBytes) {
     PtySession session(shell("printf '\\342\\225\\224\\342\\226\\210A'"));
@@ -101,6 +108,7 @@ TEST(Harness, AnswersTerminalQueries) {
 }
 
 struct KeyCase {
+    const char* name;
     const char* modes;  // what the program sends before reading
     VTermKey key;
     VTermModifier modifiers;
@@ -123,15 +131,17 @@ TEST_P(PressedKeys, ArriveAsTheTerminalEncodesThem) {
         succeeded(session.waitFor("key", rowStartsWith(2, std::string("[") + c.shown + "]"))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Harness, PressedKeys,
-                         ::testing::Values(KeyCase{"", VTERM_KEY_UP, VTERM_MOD_NONE, "[A"},
-                                           KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_NONE, "OA"},
-                                           KeyCase{"\\033[?1h", VTERM_KEY_UP, VTERM_MOD_CTRL,
-                                                   "[1;5A"},
-                                           KeyCase{"", static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)),
-                                                   VTERM_MOD_NONE, "OP"}));
+INSTANTIATE_TEST_SUITE_P(
+    Harness, PressedKeys,
+    ::testing::Values(
+        KeyCase{"Up", "", VTERM_KEY_UP, VTERM_MOD_NONE, "[A"},
+        KeyCase{"UpInCursorKeyMode", "\\033[?1h", VTERM_KEY_UP, VTERM_MOD_NONE, "OA"},
+        KeyCase{"CtrlUpInCursorKeyMode", "\\033[?1h", VTERM_KEY_UP, VTERM_MOD_CTRL, "[1;5A"},
+        KeyCase{"F1", "", static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)), VTERM_MOD_NONE, "OP"}),
+    [](const ::testing::TestParamInfo<KeyCase>& param) { return std::string(param.param.name); });
 
 struct EndCase {
+    const char* name;
     const char* script;
     ExitStatus expected;
 };
@@ -145,11 +155,12 @@ TEST_P(ExitStatuses, AreReported) {
     EXPECT_EQ(*status, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Harness, ExitStatuses,
-                         ::testing::Values(EndCase{"exit 0", ExitStatus::exitedWith(0)},
-                                           EndCase{"exit 3", ExitStatus::exitedWith(3)},
-                                           EndCase{"kill -TERM $$",
-                                                   ExitStatus::killedBy(SIGTERM)}));
+INSTANTIATE_TEST_SUITE_P(
+    Harness, ExitStatuses,
+    ::testing::Values(EndCase{"Exit0", "exit 0", ExitStatus::exitedWith(0)},
+                      EndCase{"Exit3", "exit 3", ExitStatus::exitedWith(3)},
+                      EndCase{"KilledBySigTerm", "kill -TERM $$", ExitStatus::killedBy(SIGTERM)}),
+    [](const ::testing::TestParamInfo<EndCase>& param) { return std::string(param.param.name); });
 
 TEST(Harness, WaitForExitKeepsEverythingWrittenLast) {
     PtySession session(

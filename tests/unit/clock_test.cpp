@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "fakes.hpp"
 
@@ -11,6 +12,7 @@ namespace {
 using testing_support::readingAt;
 
 struct TimeCase {
+    const char* name;
     console::ClockReading reading;
     const char* time;
     float wholeSeconds;
@@ -26,13 +28,16 @@ TEST_P(TimeTextTest, RoundsToNearestSecondWhileSecondsCountDown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, TimeTextTest,
-    testing::Values(TimeCase{readingAt(2026, 1, 1, 0, 0, 0, 0), "00:00:00", 0.0F},
-                    TimeCase{readingAt(2026, 1, 1, 12, 34, 56, 49), "12:34:56", 45296.0F},
-                    TimeCase{readingAt(2026, 1, 1, 12, 34, 56, 50), "12:34:57", 45296.0F},
-                    TimeCase{readingAt(2026, 1, 1, 12, 59, 59, 50), "13:00:00", 46799.0F},
-                    TimeCase{readingAt(2026, 1, 1, 23, 59, 59, 50), "24:00:00", 86399.0F},
-                    TimeCase{readingAt(2026, 1, 1, 23, 59, 59, 99), "24:00:00", 86399.0F},
-                    TimeCase{readingAt(2026, 1, 1, 9, 5, 7, 0), "09:05:07", 32707.0F}));
+    testing::Values(
+        TimeCase{"Midnight", readingAt(2026, 1, 1, 0, 0, 0, 0), "00:00:00", 0.0F},
+        TimeCase{"BelowHalfRoundsDown", readingAt(2026, 1, 1, 12, 34, 56, 49), "12:34:56",
+                 45296.0F},
+        TimeCase{"HalfRoundsUp", readingAt(2026, 1, 1, 12, 34, 56, 50), "12:34:57", 45296.0F},
+        TimeCase{"IntoTheNextHour", readingAt(2026, 1, 1, 12, 59, 59, 50), "13:00:00", 46799.0F},
+        TimeCase{"UpToHour24", readingAt(2026, 1, 1, 23, 59, 59, 50), "24:00:00", 86399.0F},
+        TimeCase{"LastHundredth", readingAt(2026, 1, 1, 23, 59, 59, 99), "24:00:00", 86399.0F},
+        TimeCase{"LeadingZeros", readingAt(2026, 1, 1, 9, 5, 7, 0), "09:05:07", 32707.0F}),
+    [](const testing::TestParamInfo<TimeCase>& param) { return std::string(param.param.name); });
 
 TEST(ClockTest, SecondsSinceMidnightKeepsHundredths) {
     EXPECT_EQ(console::secondsSinceMidnight(readingAt(2026, 1, 1, 0, 0, 0, 0)), 0.0F);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace {
 using Request = picker::CommandLine::Request;
 
 struct CommandLineCase {
+    const char* name;
     std::vector<const char*> arguments;
     Request request;
     std::string_view unknownOption;
@@ -34,16 +36,20 @@ TEST_P(CommandLineTest, NamesTheRequestAndTheFirstUnknownArgument) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, CommandLineTest,
-    ::testing::Values(CommandLineCase{{}, Request::play, ""},
-                      CommandLineCase{{"--help"}, Request::help, ""},
-                      CommandLineCase{{"--version"}, Request::version, ""},
-                      CommandLineCase{{"--version", "--help"}, Request::version, ""},
-                      CommandLineCase{{"--help", "--version"}, Request::help, ""},
-                      CommandLineCase{{"-h"}, Request::unknownOption, "-h"},
-                      CommandLineCase{{"--hel"}, Request::unknownOption, "--hel"},
-                      CommandLineCase{{"--help=1"}, Request::unknownOption, "--help=1"},
-                      CommandLineCase{{"numbers"}, Request::unknownOption, "numbers"},
-                      CommandLineCase{{""}, Request::unknownOption, ""},
-                      CommandLineCase{{"--help", "--", "x"}, Request::unknownOption, "--"}));
+    ::testing::Values(
+        CommandLineCase{"NoArguments", {}, Request::play, ""},
+        CommandLineCase{"Help", {"--help"}, Request::help, ""},
+        CommandLineCase{"Version", {"--version"}, Request::version, ""},
+        CommandLineCase{"VersionThenHelp", {"--version", "--help"}, Request::version, ""},
+        CommandLineCase{"HelpThenVersion", {"--help", "--version"}, Request::help, ""},
+        CommandLineCase{"ShortHelp", {"-h"}, Request::unknownOption, "-h"},
+        CommandLineCase{"CutShort", {"--hel"}, Request::unknownOption, "--hel"},
+        CommandLineCase{"HelpWithAValue", {"--help=1"}, Request::unknownOption, "--help=1"},
+        CommandLineCase{"Word", {"numbers"}, Request::unknownOption, "numbers"},
+        CommandLineCase{"EmptyArgument", {""}, Request::unknownOption, ""},
+        CommandLineCase{"EndOfOptions", {"--help", "--", "x"}, Request::unknownOption, "--"}),
+    [](const ::testing::TestParamInfo<CommandLineCase>& param) {
+        return std::string(param.param.name);
+    });
 
 }  // namespace

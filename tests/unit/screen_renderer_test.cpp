@@ -58,6 +58,7 @@ TEST(ScreenRendererTest, FirstPaintSendsEveryCellThenOnlyChanges) {
 }
 
 struct ColorCase {
+    const char* name;
     int colors;
     int foreground;
     int background;
@@ -77,14 +78,17 @@ TEST_P(PaletteTest, MapsPcPaletteToTerminalColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, PaletteTest,
-                         testing::Values(ColorCase{16, 1, 0, "<f4>"},       // blue
-                                         ColorCase{16, 4, 0, "<f1>"},       // red
-                                         ColorCase{16, 6, 3, "<f3><b6>"},   // brown on cyan
-                                         ColorCase{16, 9, 7, "<f12><b7>"},  // light blue on grey
-                                         ColorCase{16, 14, 0, "<f11>"},     // yellow
-                                         ColorCase{256, 15, 1, "<f15><b4>"},
-                                         ColorCase{8, 9, 7, "<B><f4><b7>"},  // bright as bold
-                                         ColorCase{8, 14, 0, "<B><f3>"}));
+                         testing::Values(ColorCase{"Blue", 16, 1, 0, "<f4>"},
+                                         ColorCase{"Red", 16, 4, 0, "<f1>"},
+                                         ColorCase{"BrownOnCyan", 16, 6, 3, "<f3><b6>"},
+                                         ColorCase{"LightBlueOnLightGrey", 16, 9, 7, "<f12><b7>"},
+                                         ColorCase{"Yellow", 16, 14, 0, "<f11>"},
+                                         ColorCase{"WhiteOnBlueOf256", 256, 15, 1, "<f15><b4>"},
+                                         ColorCase{"BrightAsBoldOf8", 8, 9, 7, "<B><f4><b7>"},
+                                         ColorCase{"YellowAsBoldOf8", 8, 14, 0, "<B><f3>"}),
+                         [](const testing::TestParamInfo<ColorCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST(ScreenRendererTest, EightColourTerminalResetsToLeaveBold) {
     Rendered r(8);
@@ -220,6 +224,13 @@ TEST_P(ColoursOnATerminal, EveryPaletteColourShowsAsTheTerminalColourOfItsName) 
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, ColoursOnATerminal, testing::Values("xterm-256color", "xterm"));
+INSTANTIATE_TEST_SUITE_P(Entries, ColoursOnATerminal, testing::Values("xterm-256color", "xterm"),
+                         [](const testing::TestParamInfo<std::string>& terminal) {
+                             std::string name = terminal.param;
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
 
 }  // namespace

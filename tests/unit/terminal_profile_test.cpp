@@ -50,6 +50,7 @@ TEST(TerminfoTest, SeveralEntriesAnswerSideBySide) {
 
 // How one glyph of the screen is sent to a terminal.
 struct GlyphCase {
+    const char* name;
     const char* term;
     bool utf8;
     std::uint8_t glyph;
@@ -72,18 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, ProfileGlyphs,
     ::testing::Values(
         // A UTF-8 locale shows every glyph as its character.
-        GlyphCase{"xterm-256color", true, 0xC9, "\u2554", false},
-        GlyphCase{"linux", true, 0xDB, "\u2588", false},
+        GlyphCase{"XtermUtf8Corner", "xterm-256color", true, 0xC9, "\u2554", false},
+        GlyphCase{"LinuxUtf8Block", "linux", true, 0xDB, "\u2588", false},
         // Without it: the terminal's line-drawing set where its acsc has the glyph...
-        GlyphCase{"xterm-256color", false, 0xC9, "l", true},
-        GlyphCase{"linux", false, 0xDB, "0", true}, GlyphCase{"vt100", false, 0xBA, "x", true},
+        GlyphCase{"XtermLineDrawingCorner", "xterm-256color", false, 0xC9, "l", true},
+        GlyphCase{"LinuxLineDrawingBlock", "linux", false, 0xDB, "0", true},
+        GlyphCase{"Vt100LineDrawingBar", "vt100", false, 0xBA, "x", true},
         // ...else plain ASCII, and a block with no form of its own is a
         // space (painted in the block's colour): xterm's set has no block.
-        GlyphCase{"xterm-256color", false, 0xDB, " ", false},
-        GlyphCase{"dumb", false, 0xC9, "+", false}, GlyphCase{"dumb", false, 0xCD, "-", false},
-        GlyphCase{"dumb", false, 0xBA, "|", false},
+        GlyphCase{"XtermBlockAsSpace", "xterm-256color", false, 0xDB, " ", false},
+        GlyphCase{"DumbCorner", "dumb", false, 0xC9, "+", false},
+        GlyphCase{"DumbLine", "dumb", false, 0xCD, "-", false},
+        GlyphCase{"DumbBar", "dumb", false, 0xBA, "|", false},
         // ASCII is itself everywhere.
-        GlyphCase{"dumb", false, 'y', "y", false}));
+        GlyphCase{"DumbLetter", "dumb", false, 'y', "y", false}),
+    [](const ::testing::TestParamInfo<GlyphCase>& param) { return std::string(param.param.name); });
 
 TEST(ProfileTest, TakesColoursCursorAndAutoMarginsFromTheEntry) {
     const auto xterm = profileFor(Terminfo::load("xterm-256color"), LocaleFacts::utf8Locale());

@@ -164,6 +164,7 @@ TEST(TextScreenTest, TwoSpacesThenEmptyLineMoveDownTwoRows) {
 }
 
 struct FieldCase {
+    const char* name;
     std::int16_t value;
     const char* field;
 };
@@ -180,12 +181,15 @@ TEST_P(NumberFieldTest, RightAlignsOrOverflowsWithPercent) {
     expectCursor(screen, {1, 25 + static_cast<int>(expected.size())});
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, NumberFieldTest,
-                         testing::Values(FieldCase{7, "    7"}, FieldCase{12, "   12"},
-                                         FieldCase{39, "   39"}, FieldCase{0, "    0"},
-                                         FieldCase{-5, "   -5"}, FieldCase{32767, "32767"},
-                                         FieldCase{-1234, "-1234"}, FieldCase{-32768, "%-32768"},
-                                         FieldCase{-10000, "%-10000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberFieldTest,
+    testing::Values(FieldCase{"oneDigit", 7, "    7"}, FieldCase{"twoDigits", 12, "   12"},
+                    FieldCase{"highestNumber", 39, "   39"}, FieldCase{"zero", 0, "    0"},
+                    FieldCase{"negative", -5, "   -5"}, FieldCase{"largest", 32767, "32767"},
+                    FieldCase{"negativeFillsTheField", -1234, "-1234"},
+                    FieldCase{"smallestOverflows", -32768, "%-32768"},
+                    FieldCase{"negativeOverflows", -10000, "%-10000"}),
+    [](const testing::TestParamInfo<FieldCase>& param) { return param.param.name; });
 
 TEST(TextScreenTest, SixFieldsCoverColumns25To54) {
     TextScreen screen;
