@@ -23,6 +23,11 @@ std::string E(const std::string& rest) {
     return "\x1b" + rest;
 }
 
+// A key without a character, by its PC code.
+KeyText ext(int code) {
+    return KeyText{'\0', static_cast<char>(code)};
+}
+
 Match matchOf(const CursorReportForm& form, const std::string& bytes, std::size_t& length) {
     return form.match(bytes, length);
 }
@@ -153,24 +158,24 @@ TEST(KeyDecoderAnswers, ArriveSplitAnywhere) {
 TEST(KeyDecoderAnswers, OneThatIsAlsoAKeyIsTheAnswerOnlyWhileAQuestionIsOpen) {
     XtermDecoder xterm;
     const std::string shiftF3 = E("[1;2R");
-    const std::vector<KeyText> key = keysOf(xterm.decoder, shiftF3);
-    ASSERT_EQ(key.size(), 1U);
-    EXPECT_FALSE(key[0].empty()) << "Shift+F3 when nothing was asked";
+    const std::vector<KeyText> shiftF3Pressed{ext(86)};
+    EXPECT_EQ(keysOf(xterm.decoder, shiftF3), shiftF3Pressed) << "Shift+F3 when nothing was asked";
     EXPECT_EQ(xterm.questions.take(), 0);
     xterm.questions.open = true;
     EXPECT_TRUE(keysOf(xterm.decoder, shiftF3).empty());
     EXPECT_EQ(xterm.questions.take(), 1);
-    EXPECT_EQ(keysOf(xterm.decoder, shiftF3).size(), 1U) << "the question was answered";
+    EXPECT_EQ(keysOf(xterm.decoder, shiftF3), shiftF3Pressed) << "the question was answered";
     xterm.questions.open = true;
     xterm.questions.open = false;
-    EXPECT_EQ(keysOf(xterm.decoder, shiftF3).size(), 1U) << "the question was given up";
+    EXPECT_EQ(keysOf(xterm.decoder, shiftF3), shiftF3Pressed) << "the question was given up";
     EXPECT_EQ(xterm.questions.take(), 0);
 }
 
 TEST(KeyDecoderAnswers, KeysThatStartLikeAnAnswerStillDecode) {
     XtermDecoder xterm;
-    const std::vector<KeyText> keys = keysOf(xterm.decoder, E("[2~") + E("[A") + "\x1b");
-    ASSERT_EQ(keys.size(), 3U);
+    // Insert, Up, and a lone Escape once the input is idle.
+    EXPECT_EQ(keysOf(xterm.decoder, E("[2~") + E("[A") + "\x1b"),
+              (std::vector<KeyText>{ext(82), ext(72), KeyText(1, '\x1b')}));
     EXPECT_EQ(xterm.questions.take(), 0);
 }
 

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -77,20 +76,19 @@ TEST(OutputPacing, TurnsWaitOnlyWhileTooMuchIsUnconfirmed) {
 TEST(OutputPacing, PromptAnswersMakeQuestionsRarerUpToTheMost) {
     Line line;
     line.ask();
-    std::uint64_t confirmed = 0;
-    std::uint64_t askedAt = line.sent;
-    for (int round = 0; round < 8; ++round) {
-        // Answered at once: the next question waits for twice what this
-        // one confirmed.
+    // Answered at once, the next question waits for twice what this one
+    // confirmed, its own 4 bytes included, within 128 and 2048: twice 4 is
+    // less than 128, twice 128 + 4 is 264, twice 264 + 4 is 536, twice
+    // 536 + 4 is 1080, and twice 1080 + 4 is more than 2048.
+    const std::uint64_t intervals[] = {128, 264, 536, 1080, 2048, 2048, 2048, 2048};
+    std::uint64_t askedBefore = 0;
+    for (const std::uint64_t interval : intervals) {
         line.later(1ms);
         line.pacing.answered(line.now);
-        const std::uint64_t after = std::clamp<std::uint64_t>(
-            2 * (askedAt - confirmed), OutputPacing::askAfterFirst, OutputPacing::askAfterMost);
-        confirmed = askedAt;
-        EXPECT_TRUE(line.asksAfterExactly(after - (line.sent - confirmed))) << round;
-        askedAt = line.sent;
+        askedBefore = line.sent;
+        EXPECT_TRUE(line.asksAfterExactly(interval)) << interval;
     }
-    EXPECT_EQ(askedAt - confirmed, OutputPacing::askAfterMost + 4) << "the most, and the question";
+    EXPECT_EQ(line.sent - askedBefore, 2048U + 4U) << "the most, and the question";
     // One slow answer (a line that fell behind) asks often again.
     line.later(OutputPacing::promptAnswer + 1ms);
     line.pacing.answered(line.now);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -29,11 +29,10 @@ TEST(RandomSourceTest, ReseedWithOneTakesTopWordOfItsEncoding) {
 TEST(RandomSourceTest, ReseedMixesBothUpperWordsAndKeepsLowByte) {
     RandomSource random;
     random.setState(0xABCDEF);
-    const double seed = 45296.0 + 13.0;
-    const auto bits = std::bit_cast<std::uint64_t>(seed);
-    const auto word = static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFF);
-    random.reseed(seed);
-    EXPECT_EQ(random.state(), (word << 8) | 0xEFu);
+    // 45309.0 is 0x40E6'1FA0'0000'0000: the words 0x40E6 ^ 0x1FA0 make 0x5F46,
+    // above the old low byte 0xEF.
+    random.reseed(45296.0 + 13.0);
+    EXPECT_EQ(random.state(), 0x5F46EFu);
 
     random.reseed(0.0);
     EXPECT_EQ(random.state(), 0xEFu);
