@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "escaped_bytes.hpp"
 #include "keys/key_decoder.hpp"
 #include "terminfo_bindings.hpp"
 
@@ -35,6 +36,7 @@ namespace {
 
 using console::KeyDecoder;
 using console::KeyText;
+using testing_support::escapedBytes;
 
 // More than the longest sequence a keyboard sends; holding more while waiting
 // means the decoder keeps what it should have dropped.
@@ -68,24 +70,8 @@ bool isExtendedKeyCode(unsigned char code) {
     return false;
 }
 
-std::string printable(std::string_view bytes) {
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b > 0x20 && b < 0x7F && b != '\\') {
-            out += c;
-        } else {
-            out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        }
-    }
-    return out;
-}
-
 [[noreturn]] void fail(const char* what, std::string_view detail) {
-    std::fprintf(stderr, "key_decoder_fuzz: %s [%s]\n", what, printable(detail).c_str());
+    std::fprintf(stderr, "key_decoder_fuzz: %s [%s]\n", what, escapedBytes(detail).c_str());
     std::abort();
 }
 
@@ -186,7 +172,7 @@ private:
 std::string joined(const std::vector<KeyText>& keys) {
     std::string out;
     for (const KeyText& key : keys) {
-        out += "<" + printable(key) + ">";
+        out += "<" + escapedBytes(key) + ">";
     }
     return out;
 }

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "escaped_bytes.hpp"
 #include "lifecycle_options.hpp"
 #include "screen_checks.hpp"
 #include "temporary_file.hpp"
 
 namespace e2e {
 namespace {
+
+using testing_support::escapedBytes;
 
 const std::string usage =
     "usage: lotto639 [--help | --version]\n"
@@ -49,7 +52,7 @@ TEST_P(CommandLineOption, AnswersOnItsStreamAndLeavesTheTerminalAlone) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(given.status));
     EXPECT_EQ(output.contents(), given.standardOutput);
     EXPECT_EQ(error.contents(), given.standardError);
-    EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
+    EXPECT_EQ(escapedBytes(session.output()), "") << "written to the terminal";
     EXPECT_TRUE(terminalGivenBack(session));
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check_assertions.hpp"
+#include "key_press.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
 
@@ -12,19 +13,8 @@ namespace {
 
 struct Key {
     const char* name;
-    const char* bytes;  // as an xterm sends them; if empty:
-    // a key the emulator encodes, as the program has set up its modes
-    VTermKey key = VTERM_KEY_NONE;
-    VTermModifier modifiers = VTERM_MOD_NONE;
+    KeyPress pressed;  // the bytes as an xterm sends them, or the key
 };
-
-void press(PtySession& session, const Key& key) {
-    if (*key.bytes != '\0') {
-        session.send(key.bytes);
-    } else {
-        session.pressKey(key.key, key.modifiers);
-    }
-}
 
 std::string nameOf(const ::testing::TestParamInfo<Key>& info) {
     return info.param.name;
@@ -50,18 +40,19 @@ class EndingKey : public ::testing::TestWithParam<Key> {};
 TEST_P(EndingKey, ClearsTheScreenAndEnds) {
     PtySession session(lottoOptions());
     ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
-    press(session, GetParam());
+    press(session, GetParam().pressed);
     expectCleanEnd(session);
 }
 
 // Every answer but "Y" ends the run; Ctrl+C and Ctrl+Z are ordinary answers,
 // not signals. A lone Escape ends it once the escape delay has passed.
 INSTANTIATE_TEST_SUITE_P(Ending, EndingKey,
-                         ::testing::Values(Key{"n", "n"}, Key{"N", "N"}, Key{"Enter", "\r"},
-                                           Key{"Escape", "\x1b"}, Key{"Space", " "},
-                                           Key{"F1", "\x1bOP"}, Key{"Up", "", VTERM_KEY_UP},
-                                           Key{"Delete", "", VTERM_KEY_DEL}, Key{"CtrlC", "\x03"},
-                                           Key{"CtrlZ", "\x1a"}, Key{"Q", "q"}),
+                         ::testing::Values(Key{"n", {"n"}}, Key{"N", {"N"}}, Key{"Enter", {"\r"}},
+                                           Key{"Escape", {"\x1b"}}, Key{"Space", {" "}},
+                                           Key{"F1", {"\x1bOP"}}, Key{"Up", {"", VTERM_KEY_UP}},
+                                           Key{"Delete", {"", VTERM_KEY_DEL}},
+                                           Key{"CtrlC", {"\x03"}}, Key{"CtrlZ", {"\x1a"}},
+                                           Key{"Q", {"q"}}),
                          nameOf);
 
 class DiscardedKey : public ::testing::TestWithParam<Key> {};
@@ -71,7 +62,7 @@ class DiscardedKey : public ::testing::TestWithParam<Key> {};
 TEST_P(DiscardedKey, LeavesThePromptWaiting) {
     PtySession session(lottoOptions());
     ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
-    press(session, GetParam());
+    press(session, GetParam().pressed);
     // Two more steps of the prompt: the program has polled since the key
     // arrived.
     for (int step = 0; step < 2; ++step) {
@@ -85,7 +76,8 @@ TEST_P(DiscardedKey, LeavesThePromptWaiting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ending, DiscardedKey,
-                         ::testing::Values(Key{"AltEnter", "\x1b\r"}, Key{"CtrlUp", "\x1b[1;5A"}),
+                         ::testing::Values(Key{"AltEnter", {"\x1b\r"}},
+                                           Key{"CtrlUp", {"\x1b[1;5A"}}),
                          nameOf);
 
 // A key typed while the first cycle is still being painted is the answer

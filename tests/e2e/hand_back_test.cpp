@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check_assertions.hpp"
+#include "escaped_bytes.hpp"
 #include "lifecycle_options.hpp"
 #include "lotto_model.hpp"
 #include "output_replay.hpp"
@@ -18,6 +19,8 @@
 
 namespace e2e {
 namespace {
+
+using testing_support::escapedBytes;
 
 // The run ended on its answer: exit status 0, and the terminal handed back
 // with the cursor shown at the top left of a screen cleared in the
@@ -82,7 +85,7 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
         succeeded(session.waitForState("in the program's modes", [](const TerminalState& state) {
             return static_cast<bool>(inProgramModes(state.modes));
         })));
-    ASSERT_EQ(visible(session.output()), "") << "the program's output was not held";
+    ASSERT_EQ(escapedBytes(session.output()), "") << "the program's output was not held";
     session.send("\x03");
     session.resumeOutput();
 

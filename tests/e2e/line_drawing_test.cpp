@@ -8,13 +8,13 @@
 
 #include <algorithm>
 #include <array>
-#include <iomanip>
+#include <ios>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "check_assertions.hpp"
 #include "console/text_screen.hpp"
+#include "escaped_bytes.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "model/cp437.hpp"
@@ -23,6 +23,8 @@
 
 namespace e2e {
 namespace {
+
+using testing_support::escapedBytes;
 
 // The VT100 line-drawing letter that stands for each box glyph the program
 // shows, and the ASCII stand-in for a terminal without that letter. The
@@ -153,14 +155,10 @@ std::unique_ptr<console::TextScreen> asShownOn(const console::TextScreen& model,
     }
     const auto at = static_cast<std::size_t>(beyond - output.begin());
     const auto from = at < 16 ? 0 : at - 16;
-    std::ostringstream bytes;
-    for (std::size_t i = from; i < std::min(output.size(), at + 16); ++i) {
-        bytes << (i == at ? " [" : " ") << std::hex << std::setw(2) << std::setfill('0')
-              << static_cast<unsigned>(static_cast<unsigned char>(output[i]))
-              << (i == at ? "]" : "");
-    }
     return ::testing::AssertionFailure()
-           << "byte " << at << " of " << output.size() << " is beyond ASCII:" << bytes.str();
+           << "byte " << at << " of " << output.size() << " is beyond ASCII: after \""
+           << escapedBytes(output.substr(from, at - from)) << "\" comes \""
+           << escapedBytes(output.substr(at, 16)) << "\"";
 }
 
 // A terminal left in its alternate set shows the shell's text as line

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "detached_run.hpp"
+#include "escaped_bytes.hpp"
 #include "lifecycle_options.hpp"
 #include "screen_checks.hpp"
 #include "temporary_file.hpp"
@@ -23,19 +24,21 @@
 namespace e2e {
 namespace {
 
+using testing_support::escapedBytes;
+
 // One line of text, ending with a line feed, that speaks of the terminal:
 // "lotto639: <what failed>: <reason>", the reason as given.
 ::testing::AssertionResult oneLineAboutTheTerminal(const std::string& text,
                                                    const std::string& reason) {
     const auto lineEnd = text.find('\n');
     if (text.empty() || lineEnd != text.size() - 1 || lineEnd == 0) {
-        return ::testing::AssertionFailure() << "not one line: \"" << visible(text) << "\"";
+        return ::testing::AssertionFailure() << "not one line: \"" << escapedBytes(text) << "\"";
     }
     const std::string ending = ": " + reason + "\n";
     if (!text.starts_with("lotto639: ") || !text.ends_with(ending) ||
         text.size() <= std::string("lotto639: ").size() + ending.size()) {
-        return ::testing::AssertionFailure()
-               << "not \"lotto639: <what failed>: " << reason << "\": \"" << visible(text) << "\"";
+        return ::testing::AssertionFailure() << "not \"lotto639: <what failed>: " << reason
+                                             << "\": \"" << escapedBytes(text) << "\"";
     }
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -84,7 +87,7 @@ TEST_P(UnusableTerminalType, SaysSoAndLeavesTheTerminalAlone) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
     EXPECT_TRUE(oneLineAboutTheTerminal(error.contents(), GetParam().reason));
-    EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
+    EXPECT_EQ(escapedBytes(session.output()), "") << "written to the terminal";
     EXPECT_TRUE(terminalGivenBack(session));
 }
 
@@ -135,7 +138,7 @@ TEST_P(CraftedTerminalType, IsRefusedWithOneLine) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
     EXPECT_TRUE(oneLineAboutTheTerminal(error.contents(),
                                         "its cursor addressing takes a string parameter"));
-    EXPECT_EQ(visible(session.output()), "") << "written to the terminal";
+    EXPECT_EQ(escapedBytes(session.output()), "") << "written to the terminal";
     EXPECT_TRUE(terminalGivenBack(session));
 }
 
@@ -253,10 +256,10 @@ std::string describe(const std::vector<LimitedStart>& starts) {
         text << "\n  " << start.limit / 1024 << " KiB: " << nameOf(start.kind) << ", "
              << start.status;
         if (!start.standardOutput.empty()) {
-            text << ", stdout \"" << visible(start.standardOutput) << "\"";
+            text << ", stdout \"" << escapedBytes(start.standardOutput) << "\"";
         }
         if (!start.standardError.empty()) {
-            text << ", stderr \"" << visible(start.standardError.substr(0, 120)) << "\"";
+            text << ", stderr \"" << escapedBytes(start.standardError.substr(0, 120)) << "\"";
         }
         if (!start.terminalOutput.empty()) {
             text << ", " << start.terminalOutput.size() << " bytes to the terminal";

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "check_assertions.hpp"
+#include "key_press.hpp"
 #include "lotto_run.hpp"
 #include "screen_checks.hpp"
 
@@ -19,20 +20,9 @@ struct TerminalKey {
     const char* name;
     const char* terminalType;
     bool endsTheRun;
-    // The bytes the terminal sends; when empty, the emulator's own encoding
-    // of the key, in the modes the program has set (keypad transmit).
-    const char* bytes;
-    VTermKey key = VTERM_KEY_NONE;
-    VTermModifier modifiers = VTERM_MOD_NONE;
+    // The bytes the terminal sends, or the key as the emulator encodes it.
+    KeyPress pressed;
 };
-
-void press(PtySession& session, const TerminalKey& key) {
-    if (*key.bytes != '\0') {
-        session.send(key.bytes);
-    } else {
-        session.pressKey(key.key, key.modifiers);
-    }
-}
 
 class KeyOnTerminal : public ::testing::TestWithParam<TerminalKey> {};
 
@@ -42,7 +32,7 @@ TEST_P(KeyOnTerminal, EndsTheRunOrIsDiscarded) {
     options.set("TERM", key.terminalType);
     PtySession session(options);
     ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
-    press(session, key);
+    press(session, key.pressed);
 
     if (!key.endsTheRun) {
         // Two more steps of the prompt: the program has polled since the key
@@ -69,20 +59,21 @@ TEST_P(KeyOnTerminal, EndsTheRunOrIsDiscarded) {
 INSTANTIATE_TEST_SUITE_P(
     TerminalKeys, KeyOnTerminal,
     ::testing::Values(
-        TerminalKey{"xterm_Up_NormalCursorMode", "xterm-256color", true, "\x1b[A"},
-        TerminalKey{"xterm_Up_ApplicationCursorMode", "xterm-256color", true, "\x1bOA"},
-        TerminalKey{"xterm_CtrlUp", "xterm-256color", false, "", VTERM_KEY_UP, VTERM_MOD_CTRL},
-        TerminalKey{"xterm_AltEnter", "xterm-256color", false, "", VTERM_KEY_ENTER, VTERM_MOD_ALT},
-        TerminalKey{"rxvt_Up", "rxvt-unicode-256color", true, "", VTERM_KEY_UP},
-        TerminalKey{"rxvt_CtrlLeft", "rxvt-unicode-256color", true, "\x1bOd"},
-        TerminalKey{"rxvt_ShiftF3", "rxvt-unicode-256color", true, "\x1b[25~"},
-        TerminalKey{"rxvt_CtrlF3", "rxvt-unicode-256color", true, "\x1b[13^"},
-        TerminalKey{"rxvt_CtrlUp", "rxvt-unicode-256color", false, "\x1bOa"},
-        TerminalKey{"rxvt_ShiftDown", "rxvt-unicode-256color", false, "\x1b[b"},
-        TerminalKey{"linux_F1", "linux", true, "\x1b[[A"},
-        TerminalKey{"linux_Up", "linux", true, "", VTERM_KEY_UP},
-        TerminalKey{"tmux_CtrlUp", "tmux-256color", false, "\x1b[1;5A"},
-        TerminalKey{"screen_F1", "screen-256color", true, "\x1bOP"}),
+        TerminalKey{"xterm_Up_NormalCursorMode", "xterm-256color", true, {"\x1b[A"}},
+        TerminalKey{"xterm_Up_ApplicationCursorMode", "xterm-256color", true, {"\x1bOA"}},
+        TerminalKey{"xterm_CtrlUp", "xterm-256color", false, {"", VTERM_KEY_UP, VTERM_MOD_CTRL}},
+        TerminalKey{
+            "xterm_AltEnter", "xterm-256color", false, {"", VTERM_KEY_ENTER, VTERM_MOD_ALT}},
+        TerminalKey{"rxvt_Up", "rxvt-unicode-256color", true, {"", VTERM_KEY_UP}},
+        TerminalKey{"rxvt_CtrlLeft", "rxvt-unicode-256color", true, {"\x1bOd"}},
+        TerminalKey{"rxvt_ShiftF3", "rxvt-unicode-256color", true, {"\x1b[25~"}},
+        TerminalKey{"rxvt_CtrlF3", "rxvt-unicode-256color", true, {"\x1b[13^"}},
+        TerminalKey{"rxvt_CtrlUp", "rxvt-unicode-256color", false, {"\x1bOa"}},
+        TerminalKey{"rxvt_ShiftDown", "rxvt-unicode-256color", false, {"\x1b[b"}},
+        TerminalKey{"linux_F1", "linux", true, {"\x1b[[A"}},
+        TerminalKey{"linux_Up", "linux", true, {"", VTERM_KEY_UP}},
+        TerminalKey{"tmux_CtrlUp", "tmux-256color", false, {"\x1b[1;5A"}},
+        TerminalKey{"screen_F1", "screen-256color", true, {"\x1bOP"}}),
     [](const ::testing::TestParamInfo<TerminalKey>& param) {
         return std::string(param.param.name);
     });
@@ -93,16 +84,18 @@ INSTANTIATE_TEST_SUITE_P(
 // them ends the run as "n" would; with Ctrl it is nothing.
 INSTANTIATE_TEST_SUITE_P(
     ApplicationKeypad, KeyOnTerminal,
-    ::testing::Values(TerminalKey{"xterm_KeypadPlus", "xterm-256color", true, "\x1bOk"},
-                      TerminalKey{"xterm_Keypad7", "xterm-256color", true, "", VTERM_KEY_KP_7},
-                      TerminalKey{"xterm_CtrlKeypadPlus", "xterm-256color", false, "\x1bO5k"},
-                      TerminalKey{"tmux_KeypadEnter", "tmux-256color", true, "\x1bOM"},
-                      TerminalKey{"tmux_Keypad5", "tmux-256color", true, "\x1bOu"},
-                      TerminalKey{"screen_KeypadEnter", "screen-256color", true, "",
-                                  VTERM_KEY_KP_ENTER},
-                      TerminalKey{"screen_KeypadPlus", "screen-256color", true, "\x1bOk"},
-                      TerminalKey{"screen_CtrlKeypadEnter", "screen-256color", false, "",
-                                  VTERM_KEY_KP_ENTER, VTERM_MOD_CTRL}),
+    ::testing::Values(TerminalKey{"xterm_KeypadPlus", "xterm-256color", true, {"\x1bOk"}},
+                      TerminalKey{"xterm_Keypad7", "xterm-256color", true, {"", VTERM_KEY_KP_7}},
+                      TerminalKey{"xterm_CtrlKeypadPlus", "xterm-256color", false, {"\x1bO5k"}},
+                      TerminalKey{"tmux_KeypadEnter", "tmux-256color", true, {"\x1bOM"}},
+                      TerminalKey{"tmux_Keypad5", "tmux-256color", true, {"\x1bOu"}},
+                      TerminalKey{
+                          "screen_KeypadEnter", "screen-256color", true, {"", VTERM_KEY_KP_ENTER}},
+                      TerminalKey{"screen_KeypadPlus", "screen-256color", true, {"\x1bOk"}},
+                      TerminalKey{"screen_CtrlKeypadEnter",
+                                  "screen-256color",
+                                  false,
+                                  {"", VTERM_KEY_KP_ENTER, VTERM_MOD_CTRL}}),
     [](const ::testing::TestParamInfo<TerminalKey>& param) {
         return std::string(param.param.name);
     });

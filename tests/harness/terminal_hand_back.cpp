@@ -3,17 +3,20 @@
 #include <cstdio>
 #include <sstream>
 
+#include "escaped_bytes.hpp"
 #include "terminfo/terminfo.hpp"
 
 namespace e2e {
 
 namespace {
 
+using testing_support::escapedBytes;
+
 constexpr int gridRows = 25;
 constexpr int gridColumns = 80;
 
 std::string endOf(std::string_view output, std::size_t length) {
-    return visible(output.substr(output.size() > length ? output.size() - length : 0));
+    return escapedBytes(output.substr(output.size() > length ? output.size() - length : 0));
 }
 
 std::string hex(unsigned long value) {
@@ -54,7 +57,7 @@ TerminalStrings terminalStringsFor(const std::string& terminalType) {
     }
     return ::testing::AssertionFailure()
            << "the output does not end with the hand-back to " << row << "," << column << " \""
-           << visible(expected) << "\"; it ends with \"" << endOf(output, expected.size() + 40)
+           << escapedBytes(expected) << "\"; it ends with \"" << endOf(output, expected.size() + 40)
            << "\"";
 }
 
@@ -68,8 +71,8 @@ TerminalStrings terminalStringsFor(const std::string& terminalType) {
         }
     }
     return ::testing::AssertionFailure()
-           << "the output does not end with a hand-back \"" << visible(strings.resetAttributes)
-           << "<cup>" << visible(strings.showCursor) << visible(strings.keypadLocal)
+           << "the output does not end with a hand-back \"" << escapedBytes(strings.resetAttributes)
+           << "<cup>" << escapedBytes(strings.showCursor) << escapedBytes(strings.keypadLocal)
            << "\"; it ends with \"" << endOf(output, 60) << "\"";
 }
 
@@ -129,23 +132,6 @@ void userTerminalModes(termios& modes) {
     // Unused in canonical mode, and not what a new terminal has.
     modes.c_cc[VMIN] = 3;
     modes.c_cc[VTIME] = 7;
-}
-
-std::string visible(std::string_view bytes) {
-    std::string text;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == 0x1b) {
-            text += "\\E";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            text += escaped;
-        } else {
-            text += c;
-        }
-    }
-    return text;
 }
 
 }  // namespace e2e

@@ -53,7 +53,4 @@ TerminalStrings terminalStringsFor(const std::string& terminalType);
 // new terminal has them.
 void userTerminalModes(termios& modes);
 
-// Bytes with the control characters spelled out, for messages.
-std::string visible(std::string_view bytes);
-
 }  // namespace e2e

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "escaped_bytes.hpp"
 #include "terminfo_bindings.hpp"
 
 namespace {
 
 using console::KeyDecoder;
 using console::KeyText;
+using testing_support::escapedBytes;
 using testing_support::terminfoBindings;
 
 KeyText ext(int code) {
@@ -51,22 +53,6 @@ std::vector<KeyText> decodeSplit(const std::vector<console::KeyBinding>& binding
     return keys;
 }
 
-std::string printable(const std::string& bytes) {
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x21 && b < 0x7F) {
-            out += c;
-        } else {
-            static constexpr char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out += hex[b >> 4];
-            out += hex[b & 15];
-        }
-    }
-    return out;
-}
-
 std::string testName(std::string text) {
     for (char& c : text) {
         if (!std::isalnum(static_cast<unsigned char>(c))) {
@@ -87,7 +73,7 @@ struct TerminalCase {
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os) {
-    *os << c.term << " " << c.key << " [" << printable(c.bytes) << "]";
+    *os << c.term << " " << c.key << " [" << escapedBytes(c.bytes) << "]";
 }
 
 const std::vector<TerminalCase> terminalCases{
@@ -262,7 +248,7 @@ struct BytesCase {
 };
 
 void PrintTo(const BytesCase& c, std::ostream* os) {
-    *os << c.what << " [" << printable(c.bytes) << "]";
+    *os << c.what << " [" << escapedBytes(c.bytes) << "]";
 }
 
 const std::vector<BytesCase> bytesCases{
@@ -466,11 +452,11 @@ TEST(KeyDecoder, AnyBytesSplitAnywhereGiveTheSameKeys) {
                 drain(byByte, false, keys);
             }
             drain(byByte, true, keys);
-            EXPECT_EQ(byByte.buffered(), 0U) << term << " [" << printable(bytes) << "]";
+            EXPECT_EQ(byByte.buffered(), 0U) << term << " [" << escapedBytes(bytes) << "]";
             const std::size_t split =
                 std::uniform_int_distribution<std::size_t>(0, bytes.size())(random);
             EXPECT_EQ(decodeSplit(bindings, bytes, split), keys)
-                << term << " [" << printable(bytes) << "]";
+                << term << " [" << escapedBytes(bytes) << "]";
         }
     }
 }

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
-#include <utility>
 
 #include "console/text_screen.hpp"
 #include "model/cp437.hpp"
-#include "render/output_sink.hpp"
+#include "recording_sink.hpp"
 #include "render/screen_renderer.hpp"
 #include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
@@ -21,15 +19,6 @@
 namespace {
 
 using console::TextScreen;
-
-class Collected : public console::OutputSink {
-public:
-    void write(std::string_view bytes) override { bytes_.append(bytes); }
-    std::string take() { return std::exchange(bytes_, {}); }
-
-private:
-    std::string bytes_;
-};
 
 // A screen shown through the profile of a real entry, and what an emulator
 // makes of every byte sent.
@@ -67,7 +56,7 @@ struct Shown {
     }
 
     console::TerminalProfile profile;
-    Collected out;
+    testing_support::RecordingSink out;
     console::ScreenRenderer renderer;
     TextScreen screen;
     e2e::TerminalScreen terminal{TextScreen::rows, TextScreen::columns};

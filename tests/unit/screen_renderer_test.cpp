@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "picker/program_identity.hpp"
+#include "recording_sink.hpp"
 #include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
@@ -17,17 +17,11 @@ namespace {
 using console::ScreenRenderer;
 using console::TerminalProfile;
 using console::TextScreen;
+using testing_support::RecordingSink;
 
 TerminalProfile tokenProfile(int colors) {
     return testing_support::tokenProfile({.colors = colors});
 }
-
-class RecordingSink : public console::OutputSink {
-public:
-    void write(std::string_view bytes) override { written.append(bytes); }
-    std::string take() { return std::exchange(written, {}); }
-    std::string written;
-};
 
 struct Rendered {
     explicit Rendered(int colors = 16) : renderer(tokenProfile(colors), sink) {
@@ -205,7 +199,7 @@ TEST_P(ColoursOnATerminal, EveryPaletteColourShowsAsTheTerminalColourOfItsName) 
         }
     }
     e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
-    terminal.feed(sink.written);
+    terminal.feed(sink.bytes());
 
     for (const ShownColour& colour : shownColours) {
         SCOPED_TRACE(colour.name);

@@ -22,7 +22,7 @@
 #include "model/cp437.hpp"
 #include "model/utf8.hpp"
 #include "picker/lottery_program.hpp"
-#include "render/output_sink.hpp"
+#include "recording_sink.hpp"
 #include "render/screen_renderer.hpp"
 #include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
@@ -65,18 +65,9 @@ std::vector<std::string> initials() {
     return {found.begin(), found.end()};
 }
 
-class Collected : public console::OutputSink {
-public:
-    void write(std::string_view bytes) override { bytes_.append(bytes); }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
 // One cycle and one turn of the prompt, as the program paints them.
 std::string paintedCycle(const console::TerminalProfile& profile, TextScreen& screen) {
-    Collected out;
+    testing_support::RecordingSink out;
     console::ScreenRenderer renderer(profile, out);
     renderer.resize(TextScreen::rows, TextScreen::columns);
     screen.setObserver(&renderer);
