@@ -39,7 +39,8 @@ packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime
   dpkg-dev)
 # The Debian package test builds the package and checks it with lintian and
 # desktop-file-validate; without these it is skipped (--quick leaves it out).
-$quick || packages+=(clang libclang-rt-14-dev clang-tidy debhelper lintian desktop-file-utils git)
+# libclang-rt-dev holds the fuzzer runtime of whichever clang is the default.
+$quick || packages+=(clang libclang-rt-dev clang-tidy debhelper lintian desktop-file-utils git)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
