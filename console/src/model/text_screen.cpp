@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/fatal_error.hpp"
+#include "model/cell_index.hpp"
 #include "model/screen_observer.hpp"
 
 namespace console {
@@ -14,11 +15,6 @@ namespace {
 // Raised with the address of the check that failed.
 [[noreturn]] void illegalCall(FaultAddress where) {
     throw FatalError(illegalFunctionCall, where);
-}
-
-std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * TextScreen::columns +
-           static_cast<std::size_t>(column - 1);
 }
 
 }  // namespace
@@ -31,11 +27,11 @@ const Cell& TextScreen::cell(int row, int column) const {
     if (row < 1 || row > rows || column < 1 || column > columns) {
         illegalCall(LOTTO_FAULT_ADDRESS());
     }
-    return cells_[indexOf(row, column)];
+    return cells_[cellIndex(row, column)];
 }
 
 Cell& TextScreen::at(int row, int column) {
-    return cells_[indexOf(row, column)];
+    return cells_[cellIndex(row, column)];
 }
 
 std::string TextScreen::rowText(int row) const {
@@ -148,7 +144,7 @@ void TextScreen::lineEnd() {
 }
 
 void TextScreen::scrollWindow() {
-    const auto rowStart = [](int row) { return static_cast<std::ptrdiff_t>(indexOf(row, 1)); };
+    const auto rowStart = [](int row) { return static_cast<std::ptrdiff_t>(cellIndex(row, 1)); };
     std::copy(cells_.begin() + rowStart(2), cells_.begin() + rowStart(windowBottom + 1),
               cells_.begin() + rowStart(1));
     std::fill(cells_.begin() + rowStart(windowBottom), cells_.begin() + rowStart(windowBottom + 1),

@@ -5,14 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "model/cell_index.hpp"
+
 namespace console {
 
 namespace {
-
-std::size_t indexOf(int row, int column) {
-    return static_cast<std::size_t>(row - 1) * TextScreen::columns +
-           static_cast<std::size_t>(column - 1);
-}
 
 // Cells that look the same on the terminal: a space shows no foreground.
 bool looksSame(const Cell& shown, const Cell& wanted) {
@@ -178,7 +175,7 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
             last = std::min(written.last, lastColumn);
         }
         if (first <= last) {
-            paintRow(row, first, last, &cells[indexOf(row, 1)]);
+            paintRow(row, first, last, &cells[cellIndex(row, 1)]);
         }
     }
     compareAll_ = false;
@@ -193,10 +190,10 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
 void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) {
     Row shown{};
     RowKnown known{};
-    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)), TextScreen::columns,
-                shown.begin());
-    std::copy_n(known_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)), TextScreen::columns,
-                known.begin());
+    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)),
+                TextScreen::columns, shown.begin());
+    std::copy_n(known_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)),
+                TextScreen::columns, known.begin());
     const auto changed = [&](const Row& s, const RowKnown& k, int column) {
         const auto i = static_cast<std::size_t>(column - 1);
         return !k[i] || !looksSame(s[i], wanted[i]);
@@ -244,9 +241,9 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
     buffer_ += plain_;
     at_ = plainAt;
     std::copy(plainShown.begin(), plainShown.end(),
-              shown_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)));
+              shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)));
     std::copy(plainKnown.begin(), plainKnown.end(),
-              known_.begin() + static_cast<std::ptrdiff_t>(indexOf(row, 1)));
+              known_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)));
 }
 
 // Deletes the character at `from` and inserts a blank at `to`: columns
@@ -411,13 +408,13 @@ void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at)
 
 const std::string& ScreenRenderer::cursorAddress(int row, int column) const {
     address_ = profile_.cursorAddress ? profile_.cursorAddress(row, column) : "";
-    addressLengths_[indexOf(row, column)] = static_cast<std::uint16_t>(
+    addressLengths_[cellIndex(row, column)] = static_cast<std::uint16_t>(
         std::min<std::size_t>(address_.size(), std::numeric_limits<std::uint16_t>::max() - 1) + 1);
     return address_;
 }
 
 std::size_t ScreenRenderer::cursorAddressLength(int row, int column) const {
-    const std::uint16_t known = addressLengths_[indexOf(row, column)];
+    const std::uint16_t known = addressLengths_[cellIndex(row, column)];
     return known != 0 ? known - 1U : cursorAddress(row, column).size();
 }
 
