@@ -188,12 +188,9 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
 // where the row's text has moved one cell left (the turning prompt), by
 // deleting and inserting a character, whichever sends less.
 void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) {
-    Row shown{};
-    RowKnown known{};
-    std::copy_n(shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)),
-                TextScreen::columns, shown.begin());
-    std::copy_n(known_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)),
-                TextScreen::columns, known.begin());
+    const RowState before = rowState(row);
+    const Row& shown = before.shown;
+    const RowKnown& known = before.known;
     const auto changed = [&](const Row& s, const RowKnown& k, int column) {
         const auto i = static_cast<std::size_t>(column - 1);
         return !k[i] || !looksSame(s[i], wanted[i]);
@@ -210,11 +207,9 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
         --to;
     }
 
-    Row plainShown = shown;
-    RowKnown plainKnown = known;
-    Position plainAt = at_;
+    RowState plain = before;
     plain_.clear();
-    paintChanges(plain_, row, from, to, wanted, plainShown, plainKnown, plainAt);
+    paintChanges(plain_, row, from, to, wanted, plain.shown, plain.known, plain.at);
 
     // Shifted: columns from..to-1 want what from+1..to show.
     const bool canShift = profile_.deleteCharacters.at(1) != nullptr &&
@@ -225,25 +220,35 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
         shifted = known[i + 1] && looksSame(shown[i + 1], wanted[i]);
     }
     if (shifted) {
-        Row shiftShown = shown;
-        RowKnown shiftKnown = known;
-        Position shiftAt = at_;
+        RowState shift = before;
         viaShift_.clear();
-        shiftRow(viaShift_, row, from, to, shiftShown, shiftKnown, shiftAt);
-        paintChanges(viaShift_, row, from, to, wanted, shiftShown, shiftKnown, shiftAt);
+        shiftRow(viaShift_, row, from, to, shift.shown, shift.known, shift.at);
+        paintChanges(viaShift_, row, from, to, wanted, shift.shown, shift.known, shift.at);
         if (viaShift_.size() < plain_.size()) {
             std::swap(plain_, viaShift_);
-            plainShown = shiftShown;
-            plainKnown = shiftKnown;
-            plainAt = shiftAt;
+            plain = shift;
         }
     }
     buffer_ += plain_;
-    at_ = plainAt;
-    std::copy(plainShown.begin(), plainShown.end(),
-              shown_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)));
-    std::copy(plainKnown.begin(), plainKnown.end(),
-              known_.begin() + static_cast<std::ptrdiff_t>(cellIndex(row, 1)));
+    keepRowState(row, plain);
+}
+
+// What the terminal shows of a row, and where its cursor is.
+ScreenRenderer::RowState ScreenRenderer::rowState(int row) const {
+    RowState state;
+    const auto start = static_cast<std::ptrdiff_t>(cellIndex(row, 1));
+    std::copy_n(shown_.begin() + start, TextScreen::columns, state.shown.begin());
+    std::copy_n(known_.begin() + start, TextScreen::columns, state.known.begin());
+    state.at = at_;
+    return state;
+}
+
+// The way of painting the row that was sent: the terminal now shows it.
+void ScreenRenderer::keepRowState(int row, const RowState& state) {
+    const auto start = static_cast<std::ptrdiff_t>(cellIndex(row, 1));
+    std::copy(state.shown.begin(), state.shown.end(), shown_.begin() + start);
+    std::copy(state.known.begin(), state.known.end(), known_.begin() + start);
+    at_ = state.at;
 }
 
 // Deletes the character at `from` and inserts a blank at `to`: columns

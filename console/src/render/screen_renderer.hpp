@@ -71,12 +71,21 @@ private:
     };
     using Row = std::array<Cell, TextScreen::columns>;
     using RowKnown = std::array<bool, TextScreen::columns>;
+    // What painting a row changes: what it shows, which of its cells are
+    // known, and the cursor. Each way of painting it starts from a copy.
+    struct RowState {
+        Row shown{};
+        RowKnown known{};
+        Position at;
+    };
 
     void paint(const TextScreen& screen, const ScreenDamage* damage);
     void clearInDefaultColors();
     void startFromNothing(const TextScreen& screen);
     void showSizeNotice();
     void paintRow(int row, int first, int last, const Cell* wanted);
+    RowState rowState(int row) const;
+    void keepRowState(int row, const RowState& state);
     void paintChanges(std::string& out, int row, int first, int last, const Cell* wanted,
                       Row& shown, RowKnown& known, Position& at);
     void shiftRow(std::string& out, int row, int from, int to, Row& shown, RowKnown& known,
