@@ -1,7 +1,6 @@
 #include "render/screen_renderer.hpp"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 #include <utility>
 
@@ -130,7 +129,7 @@ void ScreenRenderer::showSizeNotice() {
                 end = space;
             }
         }
-        buffer_ += cursorAddress(row, 1);
+        buffer_ += motion_.cursorAddress(row, 1);
         buffer_.append(notice, at, end - at);
         at = end;
         while (at < notice.size() && notice[at] == ' ') {
@@ -257,9 +256,9 @@ void ScreenRenderer::keepRowState(int row, const RowState& state) {
 // pushed out again). The blank at `to` is left to be painted.
 void ScreenRenderer::shiftRow(std::string& out, int row, int from, int to, Row& shown,
                               RowKnown& known, Position& at) const {
-    moveTo(out, row, from, at);
+    motion_.moveTo(out, row, from, at);
     out += *profile_.deleteCharacters.at(1);
-    moveTo(out, row, to, at);
+    motion_.moveTo(out, row, to, at);
     out += *profile_.insertCharacters.at(1);
     for (int column = from; column < to; ++column) {
         const auto i = static_cast<std::size_t>(column - 1);
@@ -304,7 +303,7 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
             }
             std::string moved;
             Position movedAt = at;
-            moveTo(moved, row, column, movedAt);
+            motion_.moveTo(moved, row, column, movedAt);
             if (possible && through.size() < moved.size()) {
                 out += through;
                 at.column = column;
@@ -313,7 +312,7 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
                 at = movedAt;
             }
         } else {
-            moveTo(out, row, column, at);
+            motion_.moveTo(out, row, column, at);
         }
         // The run of changed cells that want the same cell from here.
         const Cell& cell = wanted[static_cast<std::size_t>(column - 1)];
@@ -367,60 +366,6 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
         }
         column = end + 1;
     }
-}
-
-// The shortest way to a cell from where the cursor is.
-void ScreenRenderer::moveTo(std::string& out, int row, int column, Position& at) const {
-    if (at.row == row && at.column == column) {
-        return;
-    }
-    // nullptr: the cursor address.
-    const std::string* best = nullptr;
-    std::size_t bestSize = cursorAddressLength(row, column);
-    std::string composed;
-    const auto consider = [&best, &bestSize](const std::string* candidate) {
-        if (candidate != nullptr && !candidate->empty() && candidate->size() < bestSize) {
-            best = candidate;
-            bestSize = candidate->size();
-        }
-    };
-    if (row == 1 && column == 1) {
-        consider(&profile_.home);
-    }
-    if (at.row == row) {
-        consider(profile_.columnAddress.at(column));
-    }
-    if (at.row == row && at.column > 0) {
-        consider(column > at.column ? profile_.forward.at(column - at.column)
-                                    : profile_.backward.at(at.column - column));
-    }
-    if (at.row == row && !profile_.carriageReturn.empty()) {
-        // A carriage return works even while the cursor waits to wrap.
-        composed = profile_.carriageReturn;
-        const std::string* rest = column > 1 ? profile_.forward.at(column - 1) : nullptr;
-        if (column == 1 || rest != nullptr) {
-            composed += column > 1 ? *rest : std::string{};
-            consider(&composed);
-        }
-    }
-    if (at.row != row && at.row > 0 && at.column == column) {
-        consider(profile_.rowAddress.at(row));
-    }
-    out += best != nullptr ? *best : cursorAddress(row, column);
-    at.row = row;
-    at.column = column;
-}
-
-const std::string& ScreenRenderer::cursorAddress(int row, int column) const {
-    address_ = profile_.cursorAddress ? profile_.cursorAddress(row, column) : "";
-    addressLengths_[cellIndex(row, column)] = static_cast<std::uint16_t>(
-        std::min<std::size_t>(address_.size(), std::numeric_limits<std::uint16_t>::max() - 1) + 1);
-    return address_;
-}
-
-std::size_t ScreenRenderer::cursorAddressLength(int row, int column) const {
-    const std::uint16_t known = addressLengths_[cellIndex(row, column)];
-    return known != 0 ? known - 1U : cursorAddress(row, column).size();
 }
 
 ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
@@ -487,7 +432,7 @@ std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
     const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
     const int column =
         std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
-    out += cursorAddress(row, column);
+    out += motion_.cursorAddress(row, column);
     out += profile_.showCursor;
     return out;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 #include "console/program_identity.hpp"
 #include "console/text_screen.hpp"
 #include "model/screen_observer.hpp"
+#include "render/cursor_motion.hpp"
 #include "render/output_sink.hpp"
 #include "terminfo/terminal_profile.hpp"
 
@@ -18,6 +18,9 @@ namespace console {
 class ScreenRenderer : public ScreenObserver {
 public:
     ScreenRenderer(TerminalProfile profile, OutputSink& out);
+    // The cursor motion refers to the profile held here.
+    ScreenRenderer(const ScreenRenderer&) = delete;
+    ScreenRenderer& operator=(const ScreenRenderer&) = delete;
     // The program's notice for a terminal too small; without one such a
     // terminal is only cleared.
     void setSizeNotice(ProgramIdentity::SizeNotice notice) { sizeNotice_ = notice; }
@@ -64,9 +67,7 @@ private:
     // Where the terminal's cursor is and which attributes it writes with:
     // what a paint changes as it goes, kept so that two ways of painting a
     // row can be tried and the shorter kept.
-    struct Position {
-        int row = -1;  // -1: not known
-        int column = -1;
+    struct Position : CursorMotion::Place {
         Pen pen;
     };
     using Row = std::array<Cell, TextScreen::columns>;
@@ -90,13 +91,11 @@ private:
                       Row& shown, RowKnown& known, Position& at);
     void shiftRow(std::string& out, int row, int from, int to, Row& shown, RowKnown& known,
                   Position& at) const;
-    void moveTo(std::string& out, int row, int column, Position& at) const;
-    const std::string& cursorAddress(int row, int column) const;
-    std::size_t cursorAddressLength(int row, int column) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
 
     TerminalProfile profile_;
+    CursorMotion motion_{profile_};
     OutputSink& out_;
     std::array<Cell, TextScreen::cellCount> shown_{};
     std::array<bool, TextScreen::cellCount> known_{};
@@ -118,12 +117,6 @@ private:
     std::string plain_;
     std::string viaShift_;
     std::string through_;
-    // The lengths of the cursor addresses worked out so far, by cell, one
-    // more than the length (0: not yet): the cheapest move is chosen by
-    // length, and the address itself is made again when it is the one sent.
-    // A table of the addresses would hold 64 KiB for a few dozen used.
-    mutable std::array<std::uint16_t, TextScreen::cellCount> addressLengths_{};
-    mutable std::string address_;  // the address made last
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):
