@@ -1,0 +1,131 @@
+#include "render/cursor_motion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
+
+namespace {
+
+using console::CursorMotion;
+using console::TerminalProfile;
+
+// A terminal that has only a cursor address, "<row,column>", and a home
+// longer than the address of the first cell.
+constexpr const char* addressAndLongHome = "address and a long home";
+
+TerminalProfile addressAndLongHomeProfile() {
+    TerminalProfile profile;
+    profile.cursorAddress = [](int row, int column) {
+        return "<" + std::to_string(row) + "," + std::to_string(column) + ">";
+    };
+    profile.home = "<home>";
+    return profile;
+}
+
+// One profile per terminal, made once: the motion refers to it.
+const TerminalProfile& profileOf(const std::string& terminal) {
+    static std::map<std::string, TerminalProfile> profiles;
+    auto found = profiles.find(terminal);
+    if (found == profiles.end()) {
+        found =
+            profiles
+                .emplace(terminal, terminal == addressAndLongHome
+                                       ? addressAndLongHomeProfile()
+                                       : console::profileFor(console::Terminfo::load(terminal),
+                                                             console::LocaleFacts::utf8Locale()))
+                .first;
+    }
+    return found->second;
+}
+
+struct MotionCase {
+    const char* name;
+    const char* terminal;
+    CursorMotion::Place from;
+    CursorMotion::Place to;
+    std::string bytes;
+};
+
+constexpr CursorMotion::Place unknown{};
+// Where the cursor waits to wrap after the row's last column: the row is
+// known, the column is not.
+constexpr CursorMotion::Place pastTheEndOf(int row) {
+    return {row, -1};
+}
+
+// The expected bytes are the entries' own strings (infocmp), worked out by
+// hand: cup \E[%i%p1%d;%p2%dH, hpa \E[%i%p1%dG, vpa \E[%i%p1%dd, cuf1 \E[C,
+// cuf \E[%p1%dC, cub1 ^H, cub \E[%p1%dD, home \E[H, cr \r on xterm-256color,
+// linux and screen-256color; vt100 has no hpa or vpa (its padding goes,
+// with no line speed); vt52 has a four-byte cup \EY with the row and column
+// as characters from space, cuf1 \EC, cub1 \ED, home \EH and no counted
+// moves. Of moves as short as each other, the earlier one in the order
+// address, home, column address, relative move, carriage return, row
+// address is sent.
+const MotionCase motionCases[] = {
+    {"UnknownPlaceTakesTheAddress", "xterm-256color", unknown, {10, 20}, "\x1b[10;20H"},
+    {"UnknownPlaceToTheLastCell", "linux", unknown, {25, 80}, "\x1b[25;80H"},
+    {"UnknownPlaceToTheFirstCellGoesHome", "xterm-256color", unknown, {1, 1}, "\x1b[H"},
+    {"OtherRowToTheFirstCellGoesHome", "screen-256color", {12, 40}, {1, 1}, "\x1b[H"},
+    {"SamePlaceSendsNothing", "xterm-256color", {5, 10}, {5, 10}, ""},
+    {"OneRight", "xterm-256color", {5, 10}, {5, 11}, "\x1b[C"},
+    {"OneLeft", "xterm-256color", {5, 10}, {5, 9}, "\b"},
+    {"ShortHopRight", "xterm-256color", {5, 10}, {5, 14}, "\x1b[4C"},
+    {"ColumnAddressBeforeAsLongAMoveLeft", "xterm-256color", {5, 10}, {5, 7}, "\x1b[7G"},
+    {"ColumnAddressFarLeft", "linux", {5, 70}, {5, 3}, "\x1b[3G"},
+    {"CarriageReturnToTheFirstColumn", "xterm-256color", {5, 70}, {5, 1}, "\r"},
+    {"ColumnAddressBeforeAsLongACarriageReturn", "xterm-256color", {5, 70}, {5, 2}, "\x1b[2G"},
+    {"RowAddressInTheSameColumn", "xterm-256color", {3, 10}, {7, 10}, "\x1b[7d"},
+    {"AddressToAnotherRowAndColumn", "xterm-256color", {3, 10}, {7, 12}, "\x1b[7;12H"},
+    {"PastTheEndCarriageReturn", "xterm-256color", pastTheEndOf(5), {5, 1}, "\r"},
+    {"PastTheEndColumnAddress", "xterm-256color", pastTheEndOf(5), {5, 40}, "\x1b[40G"},
+    {"PastTheEndToTheNextRow", "xterm-256color", pastTheEndOf(5), {6, 1}, "\x1b[6;1H"},
+    {"NoColumnAddressFarRight", "vt100", {5, 3}, {5, 70}, "\x1b[67C"},
+    {"NoColumnAddressCarriageReturnAndOneRight", "vt100", {5, 70}, {5, 2}, "\r\x1b[C"},
+    {"NoColumnAddressPastTheEnd", "vt100", pastTheEndOf(5), {5, 30}, "\r\x1b[29C"},
+    {"NoRowAddress", "vt100", {3, 10}, {7, 10}, "\x1b[7;10H"},
+    // Row 5: ' ' + 4, column 70: ' ' + 69.
+    {"ShortAddressFarRight", "vt52", {5, 10}, {5, 70}, "\x1bY$e"},
+    // \033: a hex escape would take the C in.
+    {"ShortAddressOneRight", "vt52", {5, 10}, {5, 11}, "\033C"},
+    {"ShortAddressCarriageReturnAndOneRight", "vt52", {5, 10}, {5, 2}, "\r\033C"},
+    {"ShortAddressHome", "vt52", unknown, {1, 1}, "\x1bH"},
+    {"CarriageReturnBeforeHome", "vt52", {1, 5}, {1, 1}, "\r"},
+    {"AddressBeforeALongerHome", addressAndLongHome, {3, 3}, {1, 1}, "<1,1>"},
+    {"PastTheEndWithoutCarriageReturn", addressAndLongHome, pastTheEndOf(5), {5, 1}, "<5,1>"},
+};
+
+class CursorMotionTest : public testing::TestWithParam<MotionCase> {};
+
+TEST_P(CursorMotionTest, SendsTheShortestWayAndStandsThere) {
+    const MotionCase& c = GetParam();
+    const CursorMotion motion(profileOf(c.terminal));
+    std::string out = "before";
+    CursorMotion::Place at = c.from;
+    motion.moveTo(out, c.to.row, c.to.column, at);
+    EXPECT_EQ(out, "before" + c.bytes) << c.terminal;
+    EXPECT_EQ(at.row, c.to.row);
+    EXPECT_EQ(at.column, c.to.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, CursorMotionTest, testing::ValuesIn(motionCases),
+                         [](const testing::TestParamInfo<MotionCase>& motion) {
+                             return std::string(motion.param.name);
+                         });
+
+// The length of an address is known before the address is made, and stays
+// so once it is.
+TEST(CursorMotionTest, AddressLengthMatchesTheAddress) {
+    const CursorMotion motion(profileOf("xterm-256color"));
+    EXPECT_EQ(motion.cursorAddressLength(10, 20), 8u);
+    EXPECT_EQ(motion.cursorAddress(3, 4), "\x1b[3;4H");
+    EXPECT_EQ(motion.cursorAddress(10, 20), "\x1b[10;20H");
+    EXPECT_EQ(motion.cursorAddressLength(10, 20), 8u);
+    EXPECT_EQ(motion.cursorAddressLength(3, 4), 6u);
+}
+
+}  // namespace
