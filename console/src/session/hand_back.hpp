@@ -33,14 +33,19 @@ public:
     // signal handler is armed with them.
     void prepare(const TextScreen& screen);
 
+    // The run's end: its last paint, then the terminal given back.
+    void finish(const TextScreen& screen) { leave(screen, true); }
+    // A stop by job control: the terminal lent to the shell as it stands,
+    // to be taken again when the program continues.
+    void lend(const TextScreen& screen) { leave(screen, false); }
+
+private:
     // Bounds the writes so that a stuck terminal cannot hold the way out,
     // makes the run's last paint (lastPaint) unless the terminal stalled,
     // waits for an answer still to come, shows the cursor where the
     // screen's cursor stands and puts the terminal's modes back after the
     // bytes, so that its output processing does not change them.
     void leave(const TextScreen& screen, bool lastPaint);
-
-private:
     std::string bytesFor(const TextScreen& screen) const;
 
     Terminal& terminal_;

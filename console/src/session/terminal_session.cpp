@@ -108,7 +108,7 @@ void TerminalSession::handBack() {
     }
     takenOver_ = false;
     screen_.setObserver(nullptr);
-    handBack_->leave(screen_, true);
+    handBack_->finish(screen_);
     signals::uninstall();
 }
 
@@ -179,7 +179,7 @@ void TerminalSession::throwIfGone() {
 void TerminalSession::suspend() {
     // Give the shell its terminal back while stopped.
     show();
-    handBack_->leave(screen_, false);
+    handBack_->lend(screen_);
     signals::stopForJobControl();
     resume();
 }
