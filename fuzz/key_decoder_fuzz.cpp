@@ -98,11 +98,12 @@ void checkKeyText(const KeyText& key, bool utf8) {
     fail("a key text of no allowed form", key);
 }
 
-// Counts the answers the decoder takes out. No question is open, so an
-// answer that is also a key stays a key.
+// Counts the answers the decoder takes out. No question is asked, so
+// whatever has an answer's form stays a key.
 struct CountedReplies final : console::ReplyListener {
     int count = 0;
     bool awaitsReply() override { return false; }
+    bool expectsReply(const console::CursorReport& /*report*/) override { return false; }
     void replied(const console::CursorReport& /*report*/) override { ++count; }
 };
 

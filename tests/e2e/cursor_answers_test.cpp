@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "check_assertions.hpp"
 #include "lotto_model.hpp"
@@ -21,10 +23,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits until the program has asked more than `before` questions.
-CheckResult askedMoreThan(PtySession& session, int before) {
-    return session.waitFor("a question asked", [&](const TerminalScreen&) {
-        return session.questionsAsked() > before;
-    });
+CheckResult askedMoreThan(PtySession& session, int before,
+                          std::chrono::milliseconds timeout = defaultTimeout) {
+    return session.waitFor(
+        "a question asked",
+        [&](const TerminalScreen&) { return session.questionsAsked() > before; }, timeout);
 }
 
 // Holds the terminal's answers from a moment when every question asked has
@@ -96,6 +99,88 @@ TEST(CursorAnswers, ATerminalThatNeverAnswersGetsTheWholeRun) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 }
+
+// What ends the run, and how: exit 0 with the grid cleared.
+void expectEndedByKey(PtySession& session, const std::string& what) {
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << what;
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0)) << what;
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen()))) << what;
+}
+
+TEST(CursorAnswers, KeysOfTheAnswersFormEndTheRunWhileAQuestionIsOpen) {
+    const std::vector<std::pair<const char*, std::string>> keys{
+        {"Shift+F3", "\x1b[1;2R"},
+        {"Ctrl+F3", "\x1b[1;5R"},
+        {"Alt+F3", "\x1b[1;3R"},
+    };
+    for (const auto& [name, bytes] : keys) {
+        PtySession session(lottoOptions());
+        session.setAnswers(PtySession::Answers::never);
+        ASSERT_TRUE(succeeded(session.waitFor(promptTurning()))) << name;
+        // The first question is still open: the terminal never answers it.
+        session.send(bytes);
+        expectEndedByKey(session, name);
+    }
+}
+
+TEST(CursorAnswers, AnEscapeTypedWithAnAnswerBesideItEndsTheRun) {
+    PtySession session(lottoOptions());
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    // A burst that ends in Escape, and the answer to the question the new
+    // screen brings read with it.
+    session.setAnswers(PtySession::Answers::held);
+    const int asked = session.questionsAsked();
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
+    session.send("\x1b");
+    session.releaseAnswers();
+    expectEndedByKey(session, "Escape");
+}
+
+class AnswersOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(AnswersOn, ATerminalThatStopsAnsweringIsAskedNoMore) {
+    auto options = lottoOptions();
+    options.set("TERM", GetParam());
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(
+        "the first answer", [&](const TerminalScreen&) { return session.answersGiven() > 0; })));
+    session.setAnswers(PtySession::Answers::never);
+    // The first new screen is asked about, and its answer is missed once.
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, 1)));
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    const int asked = session.questionsAsked();
+    for (int round = 0; round < 3; ++round) {
+        session.send("y");
+        ASSERT_TRUE(succeeded(session.waitFor(promptTurning()))) << round;
+        const std::string shown = promptShown(session.screen());
+        EXPECT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown), 1s)))
+            << round << ": the prompt froze";
+    }
+    EXPECT_EQ(session.questionsAsked(), asked) << "asked again after a missed answer";
+    session.send("n");
+    expectEndedByKey(session, "n");
+}
+
+TEST_P(AnswersOn, AStrayAnswerElsewhereDoesNotCountAsOne) {
+    auto options = lottoOptions();
+    options.set("TERM", GetParam());
+    PtySession session(options);
+    session.setAnswers(PtySession::Answers::never);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    session.send("\x1b[5;7R");
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    EXPECT_FALSE(succeeded(askedMoreThan(session, 1, 3s)))
+        << "a terminal that never answered was asked again";
+    session.send("n");
+    expectEndedByKey(session, "n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CursorAnswers, AnswersOn,
+                         testing::Values("xterm-256color", "screen-256color", "linux"));
 
 }  // namespace
 }  // namespace e2e

@@ -59,13 +59,24 @@ struct Queries {
 
     void later(Clock::duration by) { now += by; }
     void send(std::size_t bytes) { line.write(std::string(bytes, 'x')); }
-    void answer() { queries.replied(CursorReport{24, 80}); }
+    // The answer to the last question, as the key decoder hands it over:
+    // only where it is expected.
+    void answer() {
+        if (queries.expectsReply(lastAsked)) {
+            queries.replied(lastAsked);
+        }
+    }
     // Whether a paint with the cursor at (row, column) brings a question.
     bool asksAfterPaint(int row = 23, int column = 80) {
         const std::size_t before = line.sent.size();
         queries.askIfDue(row, column);
-        return line.sent.size() > before && line.sent.ends_with(question);
+        const bool asked = line.sent.size() > before && line.sent.ends_with(question);
+        if (asked) {
+            lastAsked = CursorReport{row, column};
+        }
+        return asked;
     }
+    CursorReport lastAsked{2, 1};  // the first question's cell
 };
 
 TEST(TerminalQueries, AskNothingWithoutAQuestion) {
@@ -216,14 +227,70 @@ TEST(TerminalQueries, TheWayOutDoesNotWaitOnALineThatTakesNoOutput) {
     EXPECT_FALSE(input.deadline);
 }
 
-TEST(TerminalQueries, ALateAnswerTurnsPacingBackOn) {
+TEST(TerminalQueries, AnAnswerCountsOnlyWhereTheCursorWasSentBeforeTheQuestion) {
+    struct Case {
+        const char* name;
+        CursorReport report;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"the cell asked about", {23, 80}, true},
+        {"another row", {22, 80}, false},
+        {"another column", {23, 79}, false},
+        {"the first row: Shift+F3 on xterm", {1, 2}, false},
+        {"a stray answer", {5, 7}, false},
+    };
+    for (const Case& c : cases) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1);
+        q.later(100ms);
+        q.answer();
+        q.send(200);
+        ASSERT_TRUE(q.asksAfterPaint(23, 80)) << c.name;
+        EXPECT_EQ(q.queries.expectsReply(c.report), c.expected) << c.name;
+    }
+    Queries q;
+    EXPECT_FALSE(q.queries.expectsReply(CursorReport{2, 1})) << "nothing asked";
+    q.queries.askFirst(placeCursor, 2, 1);
+    EXPECT_TRUE(q.queries.expectsReply(CursorReport{2, 1}));
+    EXPECT_FALSE(q.queries.expectsReply(CursorReport{5, 7})) << "a stray answer is no answer";
+}
+
+TEST(TerminalQueries, OneMissedAnswerAndTheTerminalIsAskedNoMoreNorWaitedFor) {
+    for (const bool answeredBefore : {false, true}) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1);
+        if (answeredBefore) {
+            q.later(100ms);
+            q.answer();
+            q.send(3000);
+            ASSERT_TRUE(q.asksAfterPaint()) << answeredBefore;
+        }
+        q.later(2s);
+        EXPECT_FALSE(q.queries.awaitsReply()) << answeredBefore;
+        for (int screen = 0; screen < 3; ++screen) {
+            q.send(3000);
+            EXPECT_FALSE(q.asksAfterPaint()) << answeredBefore << " " << screen;
+            EXPECT_FALSE(q.queries.turnWaits()) << answeredBefore << " " << screen;
+            q.later(10s);
+        }
+        ScriptedInput input;
+        q.queries.awaitOpenAnswer(input);
+        EXPECT_FALSE(input.deadline) << answeredBefore << ": nothing is waited for at the end";
+    }
+}
+
+TEST(TerminalQueries, ALateAnswerIsStillTakenButBringsNoMoreQuestions) {
     Queries q;
     q.queries.askFirst(placeCursor, 2, 1);
     q.later(2s);
     ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
+    EXPECT_TRUE(q.queries.expectsReply(CursorReport{2, 1})) << "its answer is still in flight";
     q.answer();  // it came after all
+    EXPECT_FALSE(q.queries.expectsReply(CursorReport{2, 1})) << "taken once";
     q.send(200);
-    EXPECT_TRUE(q.asksAfterPaint()) << "the terminal does answer";
+    EXPECT_FALSE(q.asksAfterPaint()) << "its next answer may be as late";
+    EXPECT_FALSE(q.queries.turnWaits());
 }
 
 }  // namespace

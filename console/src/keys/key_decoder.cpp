@@ -84,26 +84,35 @@ void KeyDecoder::feed(std::string_view bytes) {
     pending_.append(bytes);
 }
 
+KeyDecoder::ReplyAt KeyDecoder::replyAt(std::size_t from, std::size_t& length,
+                                        CursorReport& report) {
+    if (listener_ == nullptr) {
+        return ReplyAt::none;
+    }
+    switch (reportForm_.match(std::string_view(pending_).substr(from), length, &report)) {
+    case CursorReportForm::Match::no:
+        return ReplyAt::none;
+    case CursorReportForm::Match::partial:
+        return listener_->awaitsReply() ? ReplyAt::partial : ReplyAt::none;
+    case CursorReportForm::Match::whole:
+        break;
+    }
+    return listener_->expectsReply(report) ? ReplyAt::whole : ReplyAt::none;
+}
+
 // Takes the terminal's answers from the front of the input; true while the
-// bytes there may still grow into one.
-bool KeyDecoder::takeReplies(bool inputIdle) {
-    while (listener_ != nullptr && !pending_.empty()) {
+// bytes there may still grow into one that is awaited.
+bool KeyDecoder::takeReplies() {
+    while (!pending_.empty()) {
         std::size_t length = 0;
         CursorReport report;
-        switch (reportForm_.match(pending_, length, &report)) {
-        case CursorReportForm::Match::no:
+        switch (replyAt(0, length, report)) {
+        case ReplyAt::none:
             return false;
-        case CursorReportForm::Match::partial:
-            return !inputIdle;
-        case CursorReportForm::Match::whole:
+        case ReplyAt::partial:
+            return true;
+        case ReplyAt::whole:
             break;
-        }
-        if (!listener_->awaitsReply()) {
-            const KeyStep key = nextKey(std::string_view(pending_).substr(0, length),
-                                        KeyInput{table_, utf8_, true});
-            if (key.complete && key.length == length && !key.key.empty()) {
-                return false;
-            }
         }
         pending_.erase(0, length);
         listener_->replied(report);
@@ -112,8 +121,25 @@ bool KeyDecoder::takeReplies(bool inputIdle) {
 }
 
 std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
-    if (takeReplies(inputIdle) || pending_.empty()) {
+    holdsReply_ = takeReplies();
+    if (holdsReply_ || pending_.empty()) {
         return std::nullopt;
+    }
+    if (pending_.size() > 1 && pending_[0] == keys::escape) {
+        // An Escape typed just before an answer arrived is the Escape key,
+        // not Alt with the answer.
+        std::size_t length = 0;
+        CursorReport report;
+        switch (replyAt(1, length, report)) {
+        case ReplyAt::none:
+            break;
+        case ReplyAt::partial:
+            holdsReply_ = true;
+            return std::nullopt;
+        case ReplyAt::whole:
+            pending_.erase(0, 1);
+            return keys::character(keys::escape);
+        }
     }
     KeyStep step = nextKey(pending_, KeyInput{table_, utf8_, inputIdle});
     if (!step.complete) {

@@ -33,25 +33,32 @@ public:
 
     // Bytes held that have not yet been taken as key presses.
     std::size_t buffered() const;
+    // Whether what the last call to next held back is the start of an
+    // awaited answer (no key yet, however long the input stays idle).
+    bool holdsReply() const { return holdsReply_; }
 
     // The terminal's answers to the question where its cursor is come in
     // `form`: they are taken out wherever they arrive between key presses
-    // and handed to `listener` once whole, never given as keys. An answer
-    // that could also be a key is the answer only while the listener awaits
-    // one. The listener outlives the decoder.
+    // and handed to `listener` once whole, never given as keys. Only what
+    // the listener expects is an answer; the start of one is held while it
+    // awaits one. The listener outlives the decoder.
     void listenForReplies(CursorReportForm form, ReplyListener& listener) {
         reportForm_ = std::move(form);
         listener_ = &listener;
     }
 
 private:
-    bool takeReplies(bool inputIdle);
+    enum class ReplyAt { none, partial, whole };
+    // How the bytes held from `from` on stand to an awaited answer.
+    ReplyAt replyAt(std::size_t from, std::size_t& length, CursorReport& report);
+    bool takeReplies();
 
     KeyTable table_;  // the bindings and their modified forms
     bool utf8_;
     std::string pending_;
     CursorReportForm reportForm_;
     ReplyListener* listener_ = nullptr;
+    bool holdsReply_ = false;
 };
 
 }  // namespace console

@@ -73,6 +73,8 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
         if (ready_) {
             return;
         }
+    }
+    if (decoder_.buffered() > 0 && !decoder_.holdsReply()) {
         // Part of a key is held: wake when it may be taken as it stands.
         const auto since = std::chrono::steady_clock::now() - lastInput_;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(escapeDelay - since);
@@ -97,7 +99,9 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
 bool TerminalKeyboard::readBeyondReplies() {
     readWaiting();
     ready_ = decoder_.next(false);
-    return ready_.has_value() || decoder_.buffered() > 0 || terminal_.gone();
+    // Part of an answer is no reason to end the wait; part of a key is.
+    return ready_.has_value() || (decoder_.buffered() > 0 && !decoder_.holdsReply()) ||
+           terminal_.gone();
 }
 
 bool TerminalKeyboard::readAheadUntil(std::chrono::steady_clock::time_point deadline,

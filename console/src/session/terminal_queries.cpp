@@ -32,7 +32,7 @@ void TerminalQueries::askIfDue(int cursorRow, int cursorColumn) {
     if (!pacing_ || !line_.takesOutput()) {
         return;
     }
-    if (!awaitsReply() && pacing_->wantsToAsk(line_.bytesSent()) && cursorRow >= 2) {
+    if (!awaitsReply() && !inFlight_ && pacing_->wantsToAsk(line_.bytesSent()) && cursorRow >= 2) {
         ask(question_, cursorRow, cursorColumn);
     }
 }
@@ -60,17 +60,23 @@ bool TerminalQueries::awaitsReply() {
     return true;
 }
 
+bool TerminalQueries::expectsReply(const CursorReport& report) {
+    return inFlight_ && inFlight_->row == report.row && inFlight_->column == report.column;
+}
+
 void TerminalQueries::replied(const CursorReport& /*report*/) {
     ++replies_;
-    askedAt_.reset();
-    if (pacing_) {
+    if (awaitsReply()) {
         pacing_->answered(now_());
     }
+    askedAt_.reset();
+    inFlight_.reset();
 }
 
 void TerminalQueries::ask(std::string_view bytes, int row, int column) {
     line_.write(bytes);
     askedAt_ = CursorReport{row, column};
+    inFlight_ = askedAt_;
     pacing_->asked(now_(), line_.bytesSent());
 }
 

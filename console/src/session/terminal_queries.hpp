@@ -39,7 +39,7 @@ public:
     // line. `placeCursor` moves the cursor to (row, column) first.
     void askFirst(std::string_view placeCursor, int row, int column);
     // After a paint: asks when enough output is unconfirmed and no question
-    // is open. The cursor must be known to stand below the first row (-1:
+    // is in flight. The cursor must be known to stand below the first row (-1:
     // not known), since an answer for the first row could look like a key
     // (ESC [ 1 ; 2 R).
     void askIfDue(int cursorRow, int cursorColumn);
@@ -53,9 +53,12 @@ public:
     // Where the cursor stood when the open question was asked.
     std::optional<CursorReport> openQuestionAt() const { return askedAt_; }
 
-    // ReplyListener: a question given up is closed for the keys too, so
-    // that a key its answer could look like is a key again.
+    // ReplyListener: an answer is one only where it names the cell the
+    // cursor stood on at the question still in flight. A question given up
+    // stays in flight, so that its late answer is still taken out of the
+    // keys, but its start is no longer held and it is not waited for.
     bool awaitsReply() override;
+    bool expectsReply(const CursorReport& report) override;
     void replied(const CursorReport& report) override;
 
 private:
@@ -66,7 +69,8 @@ private:
     std::function<Clock::time_point()> now_;
     std::optional<OutputPacing> pacing_;
     std::optional<CursorReport> askedAt_;
-    std::uint64_t replies_ = 0;  // answers taken so far
+    std::optional<CursorReport> inFlight_;  // asked and not answered yet
+    std::uint64_t replies_ = 0;             // answers taken so far
 };
 
 }  // namespace console
