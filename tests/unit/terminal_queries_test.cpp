@@ -182,23 +182,25 @@ TEST(TerminalQueries, ATerminalThatNeverAnswersIsGivenUpAndNotAskedAgain) {
     EXPECT_FALSE(input.deadline) << "no answer is waited for at the end";
 }
 
-TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswer) {
+TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswerASecondBeyondTheLinesRoundTrip) {
     struct Case {
         const char* name;
-        bool answeredBefore;
+        std::optional<Clock::duration> firstAnswerAfter;  // nothing: never
         bool answerComes;
-        Clock::duration wait;  // how long the wait may last
+        std::optional<Clock::duration> wait;  // how long the wait may last; nothing: none
     };
     const std::vector<Case> cases{
-        {"a terminal that answers: its answer comes", true, true, 2000ms},
-        {"a terminal that answers: nothing comes", true, false, 2000ms},
-        {"the first question: it may never be answered", false, false, 250ms},
+        {"a terminal that answers: its answer comes", 1ms, true, 1001ms},
+        {"a terminal that answers: nothing comes", 1ms, false, 1001ms},
+        {"a distant terminal: its round trip on top", 600ms, false, 1600ms},
+        {"a slow one: no longer than its question's wait", 1500ms, false, 2000ms},
+        {"the first question: a key came before any answer", std::nullopt, false, std::nullopt},
     };
     for (const Case& c : cases) {
         Queries q;
         q.queries.askFirst(placeCursor, 2, 1);
-        if (c.answeredBefore) {
-            q.later(1ms);
+        if (c.firstAnswerAfter) {
+            q.later(*c.firstAnswerAfter);
             q.answer();
             q.send(5000);
             ASSERT_TRUE(q.asksAfterPaint()) << c.name;
@@ -210,12 +212,25 @@ TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswer) {
             input.answer = [&q] { q.answer(); };
         }
         q.queries.awaitOpenAnswer(input);
-        ASSERT_TRUE(input.deadline) << c.name;
-        EXPECT_EQ(*input.deadline - start, c.wait) << c.name;
-        if (c.answerComes) {
-            EXPECT_FALSE(q.queries.awaitsReply()) << c.name;
+        ASSERT_EQ(input.deadline.has_value(), c.wait.has_value()) << c.name;
+        if (c.wait) {
+            EXPECT_EQ(*input.deadline - start, *c.wait) << c.name;
         }
+        EXPECT_EQ(q.queries.answerMayStillCome(), c.wait && !c.answerComes) << c.name;
     }
+}
+
+TEST(TerminalQueries, NothingIsAskedWhileKeysWait) {
+    Queries q;
+    bool keysWait = true;
+    q.queries.askOnlyWhileNoKeysWait([&keysWait] { return keysWait; });
+    q.queries.askFirst(placeCursor, 2, 1);
+    EXPECT_EQ(q.line.sent, "") << "typed ahead of the start";
+    EXPECT_FALSE(q.queries.awaitsReply());
+    q.send(200);
+    EXPECT_FALSE(q.asksAfterPaint());
+    keysWait = false;
+    EXPECT_TRUE(q.asksAfterPaint()) << "once the keys are read";
 }
 
 TEST(TerminalQueries, TheWayOutDoesNotWaitOnALineThatTakesNoOutput) {

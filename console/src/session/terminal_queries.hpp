@@ -33,6 +33,9 @@ public:
 
     // Whether the terminal is asked at all.
     bool asks() const { return pacing_.has_value(); }
+    // No question goes out while `keysWaiting` says keys wait to be read:
+    // they may end the run before the answer comes.
+    void askOnlyWhileNoKeysWait(std::function<bool()> keysWaiting);
 
     // The first question, at the take-over, before any screen: whether the
     // terminal answers is then known by the time a screen waits on a slow
@@ -46,9 +49,13 @@ public:
     // Whether a turn of the prompt should wait for the line to catch up.
     bool turnWaits();
     // An answer still to come would reach whoever reads the terminal next
-    // (the shell, as typed text): waits for it, as long as the line may
-    // reasonably take, reading keys ahead meanwhile.
+    // (the shell, as typed text): where the terminal is known to answer,
+    // waits for it until its question is given up, at most a second beyond
+    // the longest round trip the line has shown, reading keys ahead
+    // meanwhile and nothing behind the answer.
     void awaitOpenAnswer(ReplyReader& input);
+    // Whether a terminal that answers still owes an answer.
+    bool answerMayStillCome() const;
 
     // Where the cursor stood when the open question was asked.
     std::optional<CursorReport> openQuestionAt() const { return askedAt_; }
@@ -63,6 +70,7 @@ public:
 
 private:
     void ask(std::string_view bytes, int row, int column);
+    bool keysWait() const;
 
     std::string question_;
     OutputLine& line_;
@@ -71,6 +79,9 @@ private:
     std::optional<CursorReport> askedAt_;
     std::optional<CursorReport> inFlight_;  // asked and not answered yet
     std::uint64_t replies_ = 0;             // answers taken so far
+    std::function<bool()> keysWaiting_;
+    Clock::time_point askedTime_{};
+    Clock::duration longestRoundTrip_{};
 };
 
 }  // namespace console

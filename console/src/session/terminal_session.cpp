@@ -71,6 +71,9 @@ TerminalSession::TerminalSession()
     // it may ask.
     queries_ = std::make_unique<TerminalQueries>(inputIsConsole_ ? question.bytes : std::string{},
                                                  terminal_->bytesPerSecond(), *terminal_);
+    queries_->askOnlyWhileNoKeysWait([this] {
+        return terminal_->inputWaiting() || (terminalKeys_ != nullptr && terminalKeys_->keysHeld());
+    });
     if (inputIsConsole_) {
         KeyDecoder decoder(keyBindingsFor(entry), locale.utf8);
         decoder.listenForReplies(std::move(question.answer), *queries_);

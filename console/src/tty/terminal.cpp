@@ -323,6 +323,17 @@ std::size_t Terminal::readAvailable(char* buffer, std::size_t size) {
     return readReady(buffer, size);
 }
 
+bool Terminal::inputWaiting() {
+    return !gone_ && look(POLLIN, {}, std::chrono::milliseconds{0}) > 0 &&
+           (terminalEvents() & POLLIN) != 0;
+}
+
+void Terminal::discardInput() {
+    if (!gone_) {
+        tcflush(fd_, TCIFLUSH);
+    }
+}
+
 int Terminal::look(short events, std::span<const int> others,
                    std::optional<std::chrono::milliseconds> timeout) {
     watched_.resize(1 + others.size());

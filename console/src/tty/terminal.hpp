@@ -97,6 +97,10 @@ public:
     std::size_t readAvailable(char* buffer, std::size_t size);
     // One read after a wait found the terminal readable: no look first.
     std::size_t readReady(char* buffer, std::size_t size);
+    // Whether input waits to be read, without reading it.
+    bool inputWaiting();
+    // Throws away the input not read yet.
+    void discardInput();
 
     // What a wait found ready: the terminal, and each of the other
     // descriptors by its place in the list.
