@@ -114,7 +114,7 @@ bool KeyDecoder::takeReplies() {
         case ReplyAt::whole:
             break;
         }
-        pending_.erase(0, length);
+        take(length);
         listener_->replied(report);
     }
     return false;
@@ -123,7 +123,7 @@ bool KeyDecoder::takeReplies() {
 std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
     holdsReply_ = takeReplies();
     if (holdsReply_ || pending_.empty()) {
-        return std::nullopt;
+        return held(inputIdle);
     }
     if (pending_.size() > 1 && pending_[0] == keys::escape) {
         // An Escape typed just before an answer arrived is the Escape key,
@@ -135,18 +135,49 @@ std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
             break;
         case ReplyAt::partial:
             holdsReply_ = true;
-            return std::nullopt;
+            return held(inputIdle);
         case ReplyAt::whole:
-            pending_.erase(0, 1);
+            take(1);
             return keys::character(keys::escape);
         }
+    }
+    if (idleEnds_ > 0) {
+        // Bytes held for an answer that did not come stood idle: they are
+        // the keys they would have been then (a lone Escape, not Alt with
+        // the next key).
+        KeyStep step = nextKey(std::string_view(pending_).substr(0, idleEnd_[0]),
+                               KeyInput{table_, utf8_, true});
+        if (step.complete) {
+            take(step.length);
+            return std::move(step.key);
+        }
+        idleEnds_ = 0;
     }
     KeyStep step = nextKey(pending_, KeyInput{table_, utf8_, inputIdle});
     if (!step.complete) {
         return std::nullopt;
     }
-    pending_.erase(0, step.length);
+    take(step.length);
     return std::move(step.key);
+}
+
+std::optional<KeyText> KeyDecoder::held(bool inputIdle) {
+    const bool newEnd = idleEnds_ == 0 || idleEnd_.at(idleEnds_ - 1) != pending_.size();
+    if (holdsReply_ && inputIdle && newEnd && idleEnds_ < idleEnd_.size()) {
+        idleEnd_.at(idleEnds_++) = pending_.size();
+    }
+    return std::nullopt;
+}
+
+void KeyDecoder::take(std::size_t length) {
+    pending_.erase(0, length);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < idleEnds_; ++i) {
+        if (idleEnd_.at(i) > length) {
+            idleEnd_.at(kept++) = idleEnd_.at(i) - length;
+        }
+    }
+    idleEnds_ = kept;
 }
 
 std::size_t KeyDecoder::buffered() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -52,6 +53,11 @@ private:
     // How the bytes held from `from` on stand to an awaited answer.
     ReplyAt replyAt(std::size_t from, std::size_t& length, CursorReport& report);
     bool takeReplies();
+    // Nothing to give while bytes are held for an answer; notes where the
+    // input stood idle among them.
+    std::optional<KeyText> held(bool inputIdle);
+    // Drops `length` bytes from the front.
+    void take(std::size_t length);
 
     KeyTable table_;  // the bindings and their modified forms
     bool utf8_;
@@ -59,6 +65,12 @@ private:
     CursorReportForm reportForm_;
     ReplyListener* listener_ = nullptr;
     bool holdsReply_ = false;
+    // Where the input stood idle among the bytes held for an answer, as
+    // lengths from the front: should they make no answer after all, they
+    // are read as they would have been then. An answer is short, so a few
+    // places are enough.
+    std::array<std::size_t, 16> idleEnd_{};
+    std::size_t idleEnds_ = 0;
 };
 
 }  // namespace console
