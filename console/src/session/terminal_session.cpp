@@ -28,8 +28,11 @@ constexpr std::chrono::milliseconds failurePause{200};
 // the cursor.
 Terminfo describedTerminal() {
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') {
+    if (term == nullptr) {
         throw TerminalUnavailable("cannot tell the terminal type: TERM is not set");
+    }
+    if (*term == '\0') {
+        throw TerminalUnavailable("cannot tell the terminal type: TERM is empty");
     }
     const std::string name = term;
     const std::string what = "cannot use the terminal type '" + name + "': ";
