@@ -87,9 +87,9 @@ void checkKeyText(const KeyText& key, bool utf8) {
         if (byte == 0 || byte == 224 || byte == 240 || byte == 253) {
             fail("a reserved code came as a character", key);
         }
-        // Without UTF-8 only ASCII is a character, and DEL is Backspace.
-        if (!utf8 && byte >= 0x7F) {
-            fail("a character beyond ASCII without UTF-8", key);
+        // DEL is Backspace, never a character.
+        if (!utf8 && byte == 0x7F) {
+            fail("DEL as a character", key);
         }
         return;
     }

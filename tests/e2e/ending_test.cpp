@@ -55,6 +55,24 @@ INSTANTIATE_TEST_SUITE_P(Ending, EndingKey,
                                            Key{"Q", {"q"}}),
                          nameOf);
 
+// Where characters do not come UTF-8 encoded, every byte beyond ASCII is a
+// character, and ends the run as any other.
+class EightBitKey : public ::testing::TestWithParam<Key> {};
+
+TEST_P(EightBitKey, EndsTheRunWithoutUtf8) {
+    auto options = lottoOptions();
+    options.set("LANG", "C").set("LC_ALL", "C");
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    press(session, GetParam().pressed);
+    expectCleanEnd(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, EightBitKey,
+                         ::testing::Values(Key{"EAcute", {"\xe9"}}, Key{"UGrave", {"\xf9"}},
+                                           Key{"Eth", {"\xf0"}}),
+                         nameOf);
+
 class DiscardedKey : public ::testing::TestWithParam<Key> {};
 
 // A key the program discards neither ends the run nor counts as an answer:

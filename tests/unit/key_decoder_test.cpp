@@ -405,10 +405,13 @@ TEST(KeyDecoder, DiscardedKeyIsOnePressAndTheNextFollows) {
     EXPECT_EQ(decoder.next(false), std::nullopt);
 }
 
-TEST(KeyDecoder, WithoutUtf8BytesBeyondAsciiAreDiscarded) {
+TEST(KeyDecoder, WithoutUtf8EveryByteBeyondAsciiIsACharacter) {
     const auto& bindings = terminfoBindings("xterm-256color");
-    const std::vector<KeyText> expected{discarded, discarded, "y"};
-    EXPECT_EQ(decodeSplit(bindings, "\xc3\xa9y", 1, false), expected);
+    // e with acute and u with grave in ISO 8859-1, then code page 437's
+    // forms of them; a character code page 437 has no form for, and one
+    // whose form the keyboard reserves, are characters all the same.
+    const std::vector<KeyText> expected{ch('\x82'), ch('\x97'), "?", "?", "?", "y"};
+    EXPECT_EQ(decodeSplit(bindings, "\xe9\xf9\x80\xa9\xf0y", 1, false), expected);
 }
 
 TEST(KeyDecoder, UnterminatedSequenceIsCappedAndDropped) {

@@ -17,7 +17,8 @@
 //    Escape key.
 // 4. One byte: NUL is Ctrl+2, DEL is Backspace, other ASCII bytes are
 //    themselves. Beyond ASCII, a UTF-8 character becomes its code page 437
-//    byte if it has one; anything else is discarded.
+//    byte if it has one; anything else is discarded. Without UTF-8, each
+//    such byte is a character (byteCharacterKey).
 
 namespace console {
 
@@ -60,7 +61,7 @@ KeyStep byteKey(std::string_view in, const KeyInput& input) {
     if (first < 0x80) {
         return takeKey(1, keys::character(in[0]));
     }
-    return input.utf8 ? utf8CharacterKey(in, input) : takeKey(1, keys::discarded());
+    return input.utf8 ? utf8CharacterKey(in, input) : byteCharacterKey(first);
 }
 
 KeyStep nextKey(std::string_view in, const KeyInput& input) {

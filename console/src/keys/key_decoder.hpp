@@ -20,8 +20,8 @@ namespace console {
 // held until more bytes come or the input has gone idle.
 class KeyDecoder {
 public:
-    // utf8: characters beyond ASCII arrive UTF-8 encoded; otherwise such
-    // bytes are discarded.
+    // utf8: characters beyond ASCII arrive UTF-8 encoded; otherwise each
+    // such byte is a character of its own.
     explicit KeyDecoder(const std::vector<KeyBinding>& bindings, bool utf8 = true);
 
     void feed(std::string_view bytes);
