@@ -64,6 +64,7 @@ TerminalSession::TerminalSession()
       outputIsConsole_(isatty(STDOUT_FILENO) != 0) {
     Terminfo entry = describedTerminal();
     entry.setOutputSpeed(terminal_->outputSpeed());
+    flowControl_ = entry.flag("xon");
     const LocaleFacts locale = LocaleFacts::current();
     renderer_ =
         std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()), *terminal_);
@@ -149,8 +150,9 @@ bool TerminalSession::lineBusy() {
 
 void TerminalSession::enterProgramMode() {
     // With keys from elsewhere, the terminal's own signal keys keep working
-    // as for any program reading a pipe.
-    terminal_->enterProgramMode(!inputIsConsole_);
+    // as for any program reading a pipe. A terminal whose entry says it
+    // holds the output back with XOFF and XON keeps doing so.
+    terminal_->enterProgramMode(!inputIsConsole_, flowControl_);
     terminal_->write(renderer_->profile().takeOver);
 }
 

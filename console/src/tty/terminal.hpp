@@ -56,8 +56,9 @@ public:
     // Keys arrive raw and unechoed; a BREAK is ignored rather than read as
     // a NUL, and output goes out as sent. The signal keys are plain bytes,
     // unless keepSignalKeys (the keys come from elsewhere, so the terminal's
-    // Ctrl+C still interrupts).
-    void enterProgramMode(bool keepSignalKeys = false);
+    // Ctrl+C still interrupts). XOFF and XON are plain bytes too, unless
+    // keepFlowControl (the terminal uses them to hold the output back).
+    void enterProgramMode(bool keepSignalKeys = false, bool keepFlowControl = false);
     // Puts back the modes found at open, at once: it never waits for output
     // to drain.
     void restoreModes();
