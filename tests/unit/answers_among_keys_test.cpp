@@ -64,6 +64,7 @@ std::vector<KeyText> keysOf(const std::vector<KeyBinding>& bindings,
 // and Ctrl with F3, a stray answer).
 std::vector<std::string> typedKeys(const std::vector<KeyBinding>& bindings) {
     std::vector<std::string> keys;
+    keys.reserve(bindings.size() + 16);
     for (const KeyBinding& binding : bindings) {
         keys.push_back(binding.sequence);
     }
