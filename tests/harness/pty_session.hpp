@@ -136,10 +136,11 @@ public:
         pressing_ = false;
     }
     // The terminal's answers to the program's questions (where the cursor
-    // is): given at once, as a terminal does; 100 ms late, as a distant
-    // one; held back until released, as one that has fallen behind; or
-    // never given, as a terminal that does not answer. Late answers not yet
-    // given when they are held are held too.
+    // is): given at once, as a terminal does; late (100 ms unless
+    // setAnswerTiming says otherwise, whole or a byte at a time), as a
+    // distant one or a slow line; held back until released, as one that
+    // has fallen behind; or never given, as a terminal that does not
+    // answer. Late answers not yet given when they are held are held too.
     enum class Answers { atOnce, late, held, never };
     void setAnswers(Answers answers);
     // How late a terminal set to answer late answers, and the time between
