@@ -182,7 +182,7 @@ TEST(TerminalQueries, ATerminalThatNeverAnswersIsGivenUpAndNotAskedAgain) {
     EXPECT_FALSE(input.deadline) << "no answer is waited for at the end";
 }
 
-TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswerASecondBeyondTheLinesRoundTrip) {
+TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswerALittleBeyondTheLinesRoundTrip) {
     struct Case {
         const char* name;
         std::optional<Clock::duration> firstAnswerAfter;  // nothing: never
@@ -190,9 +190,9 @@ TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswerASecondBeyondTheLinesRoundTri
         std::optional<Clock::duration> wait;  // how long the wait may last; nothing: none
     };
     const std::vector<Case> cases{
-        {"a terminal that answers: its answer comes", 1ms, true, 1001ms},
-        {"a terminal that answers: nothing comes", 1ms, false, 1001ms},
-        {"a distant terminal: its round trip on top", 600ms, false, 1600ms},
+        {"a terminal that answers: its answer comes", 1ms, true, 801ms},
+        {"a terminal that answers: nothing comes", 1ms, false, 801ms},
+        {"a distant terminal: its round trip on top", 600ms, false, 1400ms},
         {"a slow one: no longer than its question's wait", 1500ms, false, 2000ms},
         {"the first question: a key came before any answer", std::nullopt, false, std::nullopt},
     };

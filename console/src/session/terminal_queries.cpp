@@ -8,9 +8,9 @@ namespace console {
 namespace {
 
 // How long the way out waits for an open answer at most, beyond the longest
-// round trip the line has shown: an end is never held much longer than
-// this.
-constexpr std::chrono::milliseconds answerAtHandBackBound{1000};
+// round trip the line has shown: with the 200 ms its last bytes may take,
+// an end stays within a second of that.
+constexpr std::chrono::milliseconds answerAtHandBackBound{800};
 
 }  // namespace
 

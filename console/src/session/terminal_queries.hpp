@@ -50,7 +50,7 @@ public:
     bool turnWaits();
     // An answer still to come would reach whoever reads the terminal next
     // (the shell, as typed text): where the terminal is known to answer,
-    // waits for it until its question is given up, at most a second beyond
+    // waits for it until its question is given up, at most 800 ms beyond
     // the longest round trip the line has shown, reading keys ahead
     // meanwhile and nothing behind the answer.
     void awaitOpenAnswer(ReplyReader& input);
