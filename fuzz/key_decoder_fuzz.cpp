@@ -10,13 +10,15 @@
 // At the end the input goes idle and everything held must come out.
 //
 // The decoder takes the terminal's answers about its cursor (ESC [ row ;
-// column R) out of the keys, as the program's does.
+// column R) out of the keys, as the program's does. The last byte also
+// picks a place where a key ends and where the answer to a question comes
+// in, in two pieces read apart.
 //
 // Checked: every key text is empty, one character byte or 0 with a code of
 // the PC keyboard's table; every key takes bytes and a call without a key
 // takes none but answers; little is held while waiting; an idle input leaves nothing
-// held; and as long as no feed was idle, how the bytes were split does not
-// change the keys.
+// held; as long as no feed was idle, how the bytes were split does not
+// change the keys; and the answer put in changes no key and is taken out.
 
 #include <cstddef>
 #include <cstdint>
@@ -85,9 +87,9 @@ void checkKeyText(const KeyText& key, bool utf8) {
         if (byte == 0 || byte == 224 || byte == 240 || byte == 253) {
             fail("a reserved code came as a character", key);
         }
-        // Without UTF-8 only ASCII is a character, and DEL is Backspace.
-        if (!utf8 && byte >= 0x7F) {
-            fail("a character beyond ASCII without UTF-8", key);
+        // DEL is Backspace, never a character.
+        if (!utf8 && byte == 0x7F) {
+            fail("DEL as a character", key);
         }
         return;
     }
@@ -98,12 +100,23 @@ void checkKeyText(const KeyText& key, bool utf8) {
     fail("a key text of no allowed form", key);
 }
 
-// Counts the answers the decoder takes out. No question is open, so an
-// answer that is also a key stays a key.
+// The cell the one question is asked about, when it is.
+constexpr console::CursorReport askedCell{23, 80};
+constexpr std::string_view askedAnswer = "\x1b[23;80R";
+
+// Counts the answers the decoder takes out. Only while the question is
+// asked is its answer one; whatever else has an answer's form stays a key.
 struct CountedReplies final : console::ReplyListener {
     int count = 0;
-    bool awaitsReply() override { return false; }
-    void replied(const console::CursorReport& /*report*/) override { ++count; }
+    bool asked = false;
+    bool awaitsReply() override { return asked; }
+    bool expectsReply(const console::CursorReport& report) override {
+        return asked && report.row == askedCell.row && report.column == askedCell.column;
+    }
+    void replied(const console::CursorReport& /*report*/) override {
+        asked = false;
+        ++count;
+    }
 };
 
 class CheckedDecoder {
@@ -114,17 +127,22 @@ public:
     }
 
     void feed(std::string_view bytes) { decoder_.feed(bytes); }
+    void ask() { replies_.asked = true; }
+    bool answered() const { return !replies_.asked && answers_ > 0; }
+    std::size_t buffered() const { return decoder_.buffered(); }
 
     // Asks for one key; false when none came.
     bool takeOne(bool idle) {
         const std::size_t before = decoder_.buffered();
         const std::optional<KeyText> key = decoder_.next(idle);
         if (!key) {
-            const bool answered = std::exchange(replies_.count, 0) > 0;
-            if (decoder_.buffered() != before && !answered) {
+            const int taken = std::exchange(replies_.count, 0);
+            answers_ += taken;
+            if (decoder_.buffered() != before && taken == 0) {
                 fail("a call without a key changed what is held", {});
             }
-            if (idle && decoder_.buffered() != 0) {
+            // The start of an awaited answer is held however idle the input.
+            if (idle && decoder_.buffered() != 0 && !replies_.asked) {
                 fail("an idle input left bytes that make no key", {});
             }
             if (before > mostHeldWhileWaiting) {
@@ -135,6 +153,7 @@ public:
         if (decoder_.buffered() >= before) {
             fail("a key took no bytes", *key);
         }
+        answers_ += std::exchange(replies_.count, 0);
         checkKeyText(*key, utf8_);
         keys_.push_back(*key);
         return true;
@@ -164,6 +183,7 @@ public:
 
 private:
     CountedReplies replies_;
+    int answers_ = 0;
     KeyDecoder decoder_;
     bool utf8_;
     std::vector<KeyText> keys_;
@@ -200,28 +220,76 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         testing_support::terminfoBindings(terminals[(header & 0x7FU) % terminals.size()]);
     const bool utf8 = (header & 0x80U) == 0;
 
-    CheckedDecoder split(bindings, utf8);
-    std::string fed;
-    bool askedWhileIdle = false;
-    std::size_t at = 1;
-    while (at < input.size()) {
+    // The feeds, as the input gives them.
+    struct Feed {
+        std::string_view bytes;
+        unsigned ask;
+        bool idle;
+    };
+    std::vector<Feed> feeds;
+    for (std::size_t at = 1; at < input.size();) {
         const auto control = static_cast<unsigned char>(input[at++]);
         const std::string_view bytes = input.substr(at, control & 0x1FU);
         at += bytes.size();
-        const unsigned ask = (control >> 5) & 3U;
-        const bool idle = (control & 0x80U) != 0;
-        split.feed(bytes);
-        fed += bytes;
-        if (ask != 2) {
-            askedWhileIdle = askedWhileIdle || idle;
+        feeds.push_back({bytes, (control >> 5) & 3U, (control & 0x80U) != 0});
+    }
+    const auto play = [](CheckedDecoder& decoder, const Feed& feed) {
+        decoder.feed(feed.bytes);
+        if (feed.ask == 1) {
+            decoder.takeOne(feed.idle);
+        } else if (feed.ask != 2) {
+            decoder.takeAll(feed.idle);
         }
-        if (ask == 1) {
-            split.takeOne(idle);
-        } else if (ask != 2) {
-            split.takeAll(idle);
+    };
+
+    CheckedDecoder split(bindings, utf8);
+    std::string fed;
+    bool askedWhileIdle = false;
+    // The feeds after which nothing is held: a key ends there, and an
+    // answer may come in between.
+    std::vector<std::size_t> keyEnds;
+    for (std::size_t i = 0; i < feeds.size(); ++i) {
+        play(split, feeds[i]);
+        fed += feeds[i].bytes;
+        if (feeds[i].ask != 2) {
+            askedWhileIdle = askedWhileIdle || feeds[i].idle;
+        }
+        if (split.buffered() == 0) {
+            keyEnds.push_back(i + 1);
         }
     }
     split.finish();
+
+    // The answer to a question put in at one of those places, in two
+    // pieces read apart (idle between them), leaves every key as it was.
+    if (!keyEnds.empty()) {
+        const auto choice = static_cast<unsigned char>(input.back());
+        const std::size_t place = keyEnds[choice % keyEnds.size()];
+        const std::size_t cut = (choice >> 4) % askedAnswer.size();
+        CheckedDecoder answered(bindings, utf8);
+        for (std::size_t i = 0; i < feeds.size(); ++i) {
+            if (i == place) {
+                answered.ask();
+                play(answered, {askedAnswer.substr(0, cut), 0, true});
+                play(answered, {askedAnswer.substr(cut), 0, false});
+            }
+            play(answered, feeds[i]);
+        }
+        if (place == feeds.size()) {
+            answered.ask();
+            play(answered, {askedAnswer.substr(0, cut), 0, true});
+            play(answered, {askedAnswer.substr(cut), 0, true});
+        }
+        answered.finish();
+        if (!answered.answered()) {
+            fail("the answer was not taken out", fed);
+        }
+        if (answered.keys() != split.keys()) {
+            std::fprintf(stderr, "with the answer: %s\nwithout: %s\n",
+                         joined(answered.keys()).c_str(), joined(split.keys()).c_str());
+            fail("an answer among the keys changed them", fed);
+        }
+    }
 
     if (!askedWhileIdle) {
         CheckedDecoder whole(bindings, utf8);

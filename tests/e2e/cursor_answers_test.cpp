@@ -7,8 +7,12 @@
 // every 2 KiB or so).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "check_assertions.hpp"
 #include "lotto_model.hpp"
@@ -21,10 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 
 // Waits until the program has asked more than `before` questions.
-CheckResult askedMoreThan(PtySession& session, int before) {
-    return session.waitFor("a question asked", [&](const TerminalScreen&) {
-        return session.questionsAsked() > before;
-    });
+CheckResult askedMoreThan(PtySession& session, int before,
+                          std::chrono::milliseconds timeout = defaultTimeout) {
+    return session.waitFor(
+        "a question asked",
+        [&](const TerminalScreen&) { return session.questionsAsked() > before; }, timeout);
 }
 
 // Holds the terminal's answers from a moment when every question asked has
@@ -95,6 +100,207 @@ TEST(CursorAnswers, ATerminalThatNeverAnswersGetsTheWholeRun) {
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+}
+
+// What ends the run, and how: exit 0 with the grid cleared.
+void expectEndedByKey(PtySession& session, const std::string& what) {
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << what;
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0)) << what;
+    EXPECT_TRUE(succeeded(gridCleared()(session.screen()))) << what;
+}
+
+TEST(CursorAnswers, KeysOfTheAnswersFormEndTheRunWhileAQuestionIsOpen) {
+    const std::vector<std::pair<const char*, std::string>> keys{
+        {"Shift+F3", "\x1b[1;2R"},
+        {"Ctrl+F3", "\x1b[1;5R"},
+        {"Alt+F3", "\x1b[1;3R"},
+    };
+    for (const auto& [name, bytes] : keys) {
+        PtySession session(lottoOptions());
+        session.setAnswers(PtySession::Answers::never);
+        ASSERT_TRUE(succeeded(session.waitFor(promptTurning()))) << name;
+        // The first question is still open: the terminal never answers it.
+        session.send(bytes);
+        expectEndedByKey(session, name);
+    }
+}
+
+TEST(CursorAnswers, AnEscapeTypedWithAnAnswerBesideItEndsTheRun) {
+    PtySession session(lottoOptions());
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    // A burst that ends in Escape, and the answer to the question the new
+    // screen brings read with it.
+    session.setAnswers(PtySession::Answers::held);
+    const int asked = session.questionsAsked();
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
+    session.send("\x1b");
+    session.releaseAnswers();
+    expectEndedByKey(session, "Escape");
+}
+
+class AnswersOn : public testing::TestWithParam<const char*> {};
+
+TEST_P(AnswersOn, ATerminalThatStopsAnsweringIsAskedNoMore) {
+    auto options = lottoOptions();
+    options.set("TERM", GetParam());
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(
+        "the first answer", [&](const TerminalScreen&) { return session.answersGiven() > 0; })));
+    session.setAnswers(PtySession::Answers::never);
+    // The first new screen is asked about, and its answer is missed once.
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, 1)));
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    const int asked = session.questionsAsked();
+    for (int round = 0; round < 3; ++round) {
+        session.send("y");
+        ASSERT_TRUE(succeeded(session.waitFor(promptTurning()))) << round;
+        const std::string shown = promptShown(session.screen());
+        EXPECT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown), 1s)))
+            << round << ": the prompt froze";
+    }
+    EXPECT_EQ(session.questionsAsked(), asked) << "asked again after a missed answer";
+    session.send("n");
+    expectEndedByKey(session, "n");
+}
+
+TEST_P(AnswersOn, AStrayAnswerElsewhereDoesNotCountAsOne) {
+    auto options = lottoOptions();
+    options.set("TERM", GetParam());
+    PtySession session(options);
+    session.setAnswers(PtySession::Answers::never);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    session.send("\x1b[5;7R");
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    EXPECT_FALSE(succeeded(askedMoreThan(session, 1, 3s)))
+        << "a terminal that never answered was asked again";
+    session.send("n");
+    expectEndedByKey(session, "n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CursorAnswers, AnswersOn,
+                         testing::Values("xterm-256color", "screen-256color", "linux"));
+
+// How a terminal answers: at once, late by a fixed time, a byte at a time as
+// a slow line brings them, or never.
+struct AnswerTiming {
+    const char* name;
+    PtySession::Answers answers;
+    std::chrono::milliseconds delay{0};
+    std::chrono::milliseconds perByte{0};
+};
+
+const AnswerTiming answerTimings[] = {
+    {"AtOnce", PtySession::Answers::atOnce},
+    {"Late300ms", PtySession::Answers::late, 300ms},
+    {"Late1s", PtySession::Answers::late, 1000ms},
+    {"Late2500ms", PtySession::Answers::late, 2500ms},
+    {"ByteAt300Baud", PtySession::Answers::late, 0ms, 33ms},
+    {"ByteAt2400Baud", PtySession::Answers::late, 0ms, 4ms},
+    {"Never", PtySession::Answers::never},
+};
+
+class AnswerTimingOn : public testing::TestWithParam<std::tuple<const char*, AnswerTiming>> {
+protected:
+    SpawnOptions options() const {
+        auto options = lottoOptions();
+        options.set("TERM", std::get<0>(GetParam()));
+        return options;
+    }
+    void answerAsTold(PtySession& session) const {
+        const AnswerTiming& timing = std::get<1>(GetParam());
+        session.setAnswerTiming(timing.delay, timing.perByte);
+        session.setAnswers(timing.answers);
+    }
+    bool answers() const { return std::get<1>(GetParam()).answers != PtySession::Answers::never; }
+};
+
+TEST_P(AnswerTimingOn, KeysInABurstEndTheRunAndNoAnswerIsLeftForTheShell) {
+    PtySession session(options());
+    answerAsTold(session);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    if (answers()) {
+        // Even a terminal that answers too late to be asked again has its
+        // first answer taken out of the keys.
+        ASSERT_TRUE(succeeded(session.waitFor("the first answer", [&](const TerminalScreen&) {
+            return session.answersGiven() > 0;
+        })));
+    }
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    // Two new screens and an Escape, typed as fast as a paste.
+    session.send("yy\x1b");
+    expectEndedByKey(session, "y y Escape");
+    ASSERT_TRUE(session.stateAtExit().has_value());
+    EXPECT_EQ(session.stateAtExit()->unreadInput, 0) << "an answer was left for the shell";
+}
+
+TEST_P(AnswerTimingOn, AnAnswerInPiecesTurnsNoExtraStepsAndEndsNothing) {
+    PtySession session(options());
+    answerAsTold(session);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    // Three new screens, each asked about; the run goes on through their
+    // answers however they come.
+    for (int round = 0; round < 3; ++round) {
+        session.send("y");
+        ASSERT_TRUE(succeeded(session.waitFor(promptTurning()))) << round;
+    }
+    const int given = session.answersGiven();
+    if (answers()) {
+        EXPECT_TRUE(succeeded(session.waitFor("every answer given", [&](const TerminalScreen&) {
+            return session.answersGiven() > given ||
+                   session.answersGiven() == session.questionsAsked();
+        })));
+    }
+    const std::string shown = promptShown(session.screen());
+    ASSERT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown))))
+        << "the run ended or the prompt stopped";
+    EXPECT_FALSE(session.waitForExit(0ms).has_value()) << "an answer ended the run";
+    session.send("n");
+    expectEndedByKey(session, "n");
+}
+
+INSTANTIATE_TEST_SUITE_P(CursorAnswers, AnswerTimingOn,
+                         testing::Combine(testing::Values("xterm-256color", "screen-256color",
+                                                          "linux"),
+                                          testing::ValuesIn(answerTimings)),
+                         [](const testing::TestParamInfo<AnswerTimingOn::ParamType>& param) {
+                             std::string name = std::string(std::get<0>(param.param)) + "_" +
+                                                std::get<1>(param.param).name;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(CursorAnswers, KeysTypedAfterTheAwaitedAnswerStayForTheShell) {
+    PtySession session(lottoOptions());
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    ASSERT_TRUE(succeeded(holdAnswersOnceAllAnswered(session)));
+    const int asked = session.questionsAsked();
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
+    session.send("n");
+    ASSERT_TRUE(succeeded(session.waitFor(gridCleared())));
+    // The answer comes, and the shell's next command is typed behind it.
+    session.releaseAnswers();
+    session.send("ls");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    ASSERT_TRUE(session.stateAtExit().has_value());
+    EXPECT_EQ(session.stateAtExit()->unreadInput, 2) << "what was typed after the answer was read";
+}
+
+TEST(CursorAnswers, NoQuestionIsAskedWhileKeysTypedAheadWait) {
+    auto options = lottoOptions();
+    PtySession session(options);
+    // Typed before the program has taken the terminal: it ends the run
+    // before any answer could come.
+    session.send("n");
+    expectEndedByKey(session, "n");
+    EXPECT_EQ(session.questionsAsked(), 0);
 }
 
 }  // namespace

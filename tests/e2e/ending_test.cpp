@@ -46,13 +46,33 @@ TEST_P(EndingKey, ClearsTheScreenAndEnds) {
 
 // Every answer but "Y" ends the run; Ctrl+C and Ctrl+Z are ordinary answers,
 // not signals. A lone Escape ends it once the escape delay has passed.
-INSTANTIATE_TEST_SUITE_P(Ending, EndingKey,
-                         ::testing::Values(Key{"n", {"n"}}, Key{"N", {"N"}}, Key{"Enter", {"\r"}},
-                                           Key{"Escape", {"\x1b"}}, Key{"Space", {" "}},
-                                           Key{"F1", {"\x1bOP"}}, Key{"Up", {"", VTERM_KEY_UP}},
-                                           Key{"Delete", {"", VTERM_KEY_DEL}},
-                                           Key{"CtrlC", {"\x03"}}, Key{"CtrlZ", {"\x1a"}},
-                                           Key{"Q", {"q"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Ending, EndingKey,
+    ::testing::Values(Key{"n", {"n"}}, Key{"N", {"N"}}, Key{"Enter", {"\r"}},
+                      Key{"Escape", {"\x1b"}}, Key{"Space", {" "}}, Key{"F1", {"\x1bOP"}},
+                      Key{"Up", {"", VTERM_KEY_UP}}, Key{"Delete", {"", VTERM_KEY_DEL}},
+                      Key{"CtrlC", {"\x03"}}, Key{"CtrlZ", {"\x1a"}}, Key{"Q", {"q"}},
+                      // Forms sent beside the entry's own.
+                      Key{"HomeAsPuTTY", {"\x1b[1~"}}, Key{"EndAsRxvt", {"\x1b[8~"}},
+                      Key{"F1AsPuTTY", {"\x1b[11~"}}, Key{"CtrlF5AsPuTTY", {"\x1b[15;5~"}}),
+    nameOf);
+
+// Where characters do not come UTF-8 encoded, every byte beyond ASCII is a
+// character, and ends the run as any other.
+class EightBitKey : public ::testing::TestWithParam<Key> {};
+
+TEST_P(EightBitKey, EndsTheRunWithoutUtf8) {
+    auto options = lottoOptions();
+    options.set("LANG", "C").set("LC_ALL", "C");
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    press(session, GetParam().pressed);
+    expectCleanEnd(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ending, EightBitKey,
+                         ::testing::Values(Key{"EAcute", {"\xe9"}}, Key{"UGrave", {"\xf9"}},
+                                           Key{"Eth", {"\xf0"}}),
                          nameOf);
 
 class DiscardedKey : public ::testing::TestWithParam<Key> {};

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TerminalType{"Unknown", "lotto639-no-such-terminal",
                                    "the terminal type 'lotto639-no-such-terminal' is not "
                                    "in the terminfo database"},
-                      TerminalType{"Unset", std::nullopt, "TERM is not set"}),
+                      TerminalType{"Unset", std::nullopt, "TERM is not set"},
+                      TerminalType{"Empty", "", "TERM is empty"}),
     [](const ::testing::TestParamInfo<TerminalType>& param) {
         return std::string(param.param.name);
     });

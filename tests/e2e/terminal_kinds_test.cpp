@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "check_assertions.hpp"
@@ -154,6 +155,30 @@ TEST(TerminalKinds, PaddingIsNeverShown) {
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_EQ(session.output().find("$<"), std::string::npos);
+}
+
+// vt100 holds the output back with XOFF and XON (xon): they stay the
+// terminal's flow control, not keys; on xterm Ctrl+S is a key like any
+// other.
+TEST(TerminalKinds, XoffAndXonAreFlowControlWhereTheEntrySaysSo) {
+    for (const char* term : {"vt100", "xterm-256color"}) {
+        auto options = lottoOptions();
+        options.set("TERM", term);
+        PtySession session(options);
+        // vt100 has no colours: the prompt is known by its text.
+        ASSERT_TRUE(succeeded(session.waitFor("the prompt", [](const TerminalScreen& screen) {
+            return promptShown(screen).find("(Y/N)") != std::string::npos;
+        }))) << term;
+        session.send("\x13\x11");
+        if (std::string_view(term) == "vt100") {
+            const std::string shown = promptShown(session.screen());
+            ASSERT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown))))
+                << term << ": Ctrl+S ended the run";
+            session.send("n");
+        }
+        EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0)) << term;
+        EXPECT_TRUE(succeeded(gridCleared()(session.screen()))) << term;
+    }
 }
 
 }  // namespace

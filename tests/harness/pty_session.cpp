@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -32,9 +33,6 @@ std::ostream& operator<<(std::ostream& out, const ExitStatus& status) {
 }
 
 namespace {
-
-// How late an answer comes from a terminal set to answer late.
-constexpr std::chrono::milliseconds lateAnswerDelay{100};
 
 [[noreturn]] void throwErrno(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
@@ -295,8 +293,15 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.rows, opti
             ++answersGiven_;
             send(reply);
         } else if (answers_ == Answers::late) {
-            lateAnswers_.emplace_back(std::chrono::steady_clock::now() + lateAnswerDelay,
-                                      std::string(reply));
+            const auto due = std::chrono::steady_clock::now() + answerDelay_;
+            if (answerBytePace_.count() == 0) {
+                lateAnswers_.push_back({due, std::string(reply)});
+                return;
+            }
+            for (std::size_t i = 0; i < reply.size(); ++i) {
+                lateAnswers_.push_back({due + answerBytePace_ * static_cast<int>(i),
+                                        std::string(1, reply[i]), i + 1 == reply.size()});
+            }
         } else if (answers_ == Answers::held) {
             heldAnswers_.emplace_back(reply);
         }
@@ -306,20 +311,39 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.rows, opti
 void PtySession::setAnswers(Answers answers) {
     answers_ = answers;
     if (answers == Answers::held) {
-        for (auto& late : lateAnswers_) {
-            heldAnswers_.push_back(std::move(late.second));
+        // The pieces still to come of each answer are held as one.
+        std::string rest;
+        for (const LateAnswer& late : lateAnswers_) {
+            if (late.typed) {
+                writeToTerminal(late.bytes);
+                continue;
+            }
+            rest += late.bytes;
+            if (late.completes) {
+                heldAnswers_.push_back(std::exchange(rest, {}));
+            }
         }
         lateAnswers_.clear();
+        answerUnderWay_ = false;
     }
+}
+
+void PtySession::setAnswerTiming(std::chrono::milliseconds delay,
+                                 std::chrono::milliseconds perByte) {
+    answerDelay_ = delay;
+    answerBytePace_ = perByte;
 }
 
 void PtySession::giveLateAnswers() {
     const auto now = std::chrono::steady_clock::now();
-    while (!lateAnswers_.empty() && lateAnswers_.front().first <= now) {
-        const std::string answer = std::move(lateAnswers_.front().second);
+    while (!lateAnswers_.empty() && lateAnswers_.front().due <= now) {
+        const LateAnswer answer = std::move(lateAnswers_.front());
         lateAnswers_.erase(lateAnswers_.begin());
-        ++answersGiven_;
-        send(answer);
+        if (!answer.typed) {
+            answerUnderWay_ = !answer.completes;
+            answersGiven_ += answer.completes ? 1 : 0;
+        }
+        writeToTerminal(answer.bytes);
     }
 }
 
@@ -400,7 +424,7 @@ void PtySession::awaitActivity(std::chrono::steady_clock::time_point deadline) {
     auto limit = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     if (!lateAnswers_.empty()) {
         const auto due =
-            std::chrono::ceil<std::chrono::milliseconds>(lateAnswers_.front().first - now);
+            std::chrono::ceil<std::chrono::milliseconds>(lateAnswers_.front().due - now);
         limit = std::clamp(due, std::chrono::milliseconds(0), limit);
     }
     if (!canWatchProcess && !status_) {
@@ -493,6 +517,24 @@ CheckResult PtySession::waitFor(const std::string& what,
 }
 
 void PtySession::send(std::string_view bytes) {
+    if (answerUnderWay_) {
+        // A terminal sends an answer in one piece: keys typed while one is
+        // still on its way down a slow line come behind it.
+        const auto last = std::find_if(lateAnswers_.begin(), lateAnswers_.end(),
+                                       [](const LateAnswer& late) { return late.completes; });
+        if (last != lateAnswers_.end()) {
+            auto behind = std::next(last);
+            while (behind != lateAnswers_.end() && behind->typed) {
+                ++behind;
+            }
+            lateAnswers_.insert(behind, {last->due, std::string(bytes), false, true});
+            return;
+        }
+    }
+    writeToTerminal(bytes);
+}
+
+void PtySession::writeToTerminal(std::string_view bytes) {
     if (master_ < 0) {
         throw std::logic_error("the terminal has been closed");
     }
@@ -561,6 +603,8 @@ std::optional<ExitStatus> PtySession::waitForExit(std::chrono::milliseconds time
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         drainOutput();
+        // The terminal goes on answering while the program ends.
+        giveLateAnswers();
         if (reap(false)) {
             break;
         }

@@ -136,12 +136,18 @@ public:
         pressing_ = false;
     }
     // The terminal's answers to the program's questions (where the cursor
-    // is): given at once, as a terminal does; 100 ms late, as a distant
-    // one; held back until released, as one that has fallen behind; or
-    // never given, as a terminal that does not answer. Late answers not yet
-    // given when they are held are held too.
+    // is): given at once, as a terminal does; late (100 ms unless
+    // setAnswerTiming says otherwise, whole or a byte at a time), as a
+    // distant one or a slow line; held back until released, as one that
+    // has fallen behind; or never given, as a terminal that does not
+    // answer. Late answers not yet given when they are held are held too.
     enum class Answers { atOnce, late, held, never };
     void setAnswers(Answers answers);
+    // How late a terminal set to answer late answers, and the time between
+    // the bytes of one answer (0: all in one piece), as a slow line brings
+    // them.
+    void setAnswerTiming(std::chrono::milliseconds delay,
+                         std::chrono::milliseconds perByte = std::chrono::milliseconds{0});
     // Gives the answers held so far, and every later one at once.
     void releaseAnswers();
     // How many times the program has asked so far, and how many answers the
@@ -203,6 +209,7 @@ private:
     // Waits until output or the program's end may be ready, at most until
     // the deadline.
     void giveLateAnswers();
+    void writeToTerminal(std::string_view bytes);
     void awaitActivity(std::chrono::steady_clock::time_point deadline);
     bool reap(bool wait);
     void recordEnd(int waitStatus, const rusage& usage);
@@ -212,8 +219,20 @@ private:
     Answers answers_ = Answers::atOnce;
     std::vector<std::string> heldAnswers_;
     int answersGiven_ = 0;
-    std::vector<std::pair<std::chrono::steady_clock::time_point, std::string>> lateAnswers_;
-    bool pressing_ = false;  // what the emulator sends now is a key
+    // An answer, or a piece of one, still to be given; `completes` on its
+    // last piece. Keys typed while an answer is under way wait behind it
+    // (`typed`).
+    struct LateAnswer {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+        bool completes = true;
+        bool typed = false;
+    };
+    std::vector<LateAnswer> lateAnswers_;
+    std::chrono::milliseconds answerDelay_{100};
+    std::chrono::milliseconds answerBytePace_{0};
+    bool answerUnderWay_ = false;  // part of an answer has been given
+    bool pressing_ = false;        // what the emulator sends now is a key
     pid_t pid_ = -1;
     int master_ = -1;
     // The terminal's program side, held so that its modes and status flags

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,14 +118,21 @@ std::vector<KeyText> keysOf(KeyDecoder& decoder, const std::string& bytes) {
     return keys;
 }
 
-// Stands for whoever asked the terminal: says whether an answer is awaited
-// and counts the answers.
+// Stands for whoever asked the terminal: the cells of the questions in
+// flight, oldest first, whether their answers are still waited for, and the
+// answers counted.
 struct Questions final : console::ReplyListener {
-    bool open = false;
+    std::deque<console::CursorReport> asked;
+    bool waited = true;
     int answers = 0;
-    bool awaitsReply() override { return open; }
+    void ask(int row, int column) { asked.push_back({row, column}); }
+    bool awaitsReply() override { return !asked.empty() && waited; }
+    bool expectsReply(const console::CursorReport& report) override {
+        return !asked.empty() && asked.front().row == report.row &&
+               asked.front().column == report.column;
+    }
     void replied(const console::CursorReport& /*report*/) override {
-        open = false;
+        asked.pop_front();
         ++answers;
     }
     int take() { return std::exchange(answers, 0); }
@@ -138,6 +146,8 @@ struct XtermDecoder {
 
 TEST(KeyDecoderAnswers, AreTakenOutBetweenKeysAndCounted) {
     XtermDecoder xterm;
+    xterm.questions.ask(24, 1);
+    xterm.questions.ask(12, 80);
     EXPECT_EQ(keysOf(xterm.decoder, "a" + E("[24;1R") + E("[12;80R") + "y"),
               (std::vector<KeyText>{"a", "y"}));
     EXPECT_EQ(xterm.questions.take(), 2);
@@ -147,6 +157,7 @@ TEST(KeyDecoderAnswers, ArriveSplitAnywhere) {
     const std::string answer = E("[24;17R");
     for (std::size_t split = 1; split < answer.size(); ++split) {
         XtermDecoder xterm;
+        xterm.questions.ask(24, 17);
         xterm.decoder.feed(answer.substr(0, split));
         EXPECT_FALSE(xterm.decoder.next(false).has_value()) << split;
         xterm.decoder.feed(answer.substr(split) + "n");
@@ -161,13 +172,12 @@ TEST(KeyDecoderAnswers, OneThatIsAlsoAKeyIsTheAnswerOnlyWhileAQuestionIsOpen) {
     const std::vector<KeyText> shiftF3Pressed{ext(86)};
     EXPECT_EQ(keysOf(xterm.decoder, shiftF3), shiftF3Pressed) << "Shift+F3 when nothing was asked";
     EXPECT_EQ(xterm.questions.take(), 0);
-    xterm.questions.open = true;
+    xterm.questions.ask(1, 2);
     EXPECT_TRUE(keysOf(xterm.decoder, shiftF3).empty());
     EXPECT_EQ(xterm.questions.take(), 1);
     EXPECT_EQ(keysOf(xterm.decoder, shiftF3), shiftF3Pressed) << "the question was answered";
-    xterm.questions.open = true;
-    xterm.questions.open = false;
-    EXPECT_EQ(keysOf(xterm.decoder, shiftF3), shiftF3Pressed) << "the question was given up";
+    xterm.questions.ask(24, 80);
+    EXPECT_EQ(keysOf(xterm.decoder, shiftF3), shiftF3Pressed) << "asked elsewhere";
     EXPECT_EQ(xterm.questions.take(), 0);
 }
 
@@ -177,6 +187,98 @@ TEST(KeyDecoderAnswers, KeysThatStartLikeAnAnswerStillDecode) {
     EXPECT_EQ(keysOf(xterm.decoder, E("[2~") + E("[A") + "\x1b"),
               (std::vector<KeyText>{ext(82), ext(72), KeyText(1, '\x1b')}));
     EXPECT_EQ(xterm.questions.take(), 0);
+}
+
+// Keys read from `keys` with the answer about (23, 80) put in at `at` and
+// fed in pieces split at `splits`, idle after each piece; the answer is
+// awaited throughout.
+struct AnsweredRead {
+    std::vector<KeyText> keys;
+    int answers = 0;
+};
+AnsweredRead readWithAnswer(const std::string& keys, std::size_t at,
+                            const std::vector<std::size_t>& splits) {
+    const std::string bytes = keys.substr(0, at) + E("[23;80R") + keys.substr(at);
+    XtermDecoder xterm;
+    xterm.questions.ask(23, 80);
+    AnsweredRead read;
+    std::size_t from = 0;
+    std::vector<std::size_t> ends = splits;
+    ends.push_back(bytes.size());
+    for (const std::size_t end : ends) {
+        xterm.decoder.feed(bytes.substr(from, end - from));
+        from = end;
+        while (auto key = xterm.decoder.next(true)) {
+            read.keys.push_back(*key);
+        }
+    }
+    read.answers = xterm.questions.take();
+    return read;
+}
+
+TEST(KeyDecoderAnswers, LeaveEveryKeyAsItIsWhereverTheyArrive) {
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::size_t at;  // where the answer comes in
+    };
+    const std::vector<Case> cases{
+        {"an Escape typed just before it", "yy\x1b", 3},
+        {"an Escape alone", "\x1b", 1},
+        {"between two keys", "yn", 1},
+        {"before Shift+F3", E("[1;2R"), 0},
+        {"after Ctrl+F3", E("[1;5R"), 6},
+        {"after Alt+F3", E("[1;3R") + "y", 6},
+        {"after Up", E("[A"), 3},
+        {"before Alt+x", E("x"), 0},
+    };
+    for (const Case& c : cases) {
+        KeyDecoder plain{testing_support::terminfoBindings("xterm-256color")};
+        const std::vector<KeyText> expected = keysOf(plain, c.keys);
+        const std::string answer = E("[23;80R");
+        // Split anywhere in the answer or at its ends, never inside a key.
+        for (std::size_t split = c.at; split <= c.at + answer.size(); ++split) {
+            const AnsweredRead read = readWithAnswer(c.keys, c.at, {split});
+            EXPECT_EQ(read.keys, expected) << c.name << ", split at " << split;
+            EXPECT_EQ(read.answers, 1) << c.name << ", split at " << split;
+        }
+    }
+}
+
+TEST(KeyDecoderAnswers, KeysOfTheAnswersFormAreKeysUnlessAskedThere) {
+    const std::vector<std::pair<std::string, KeyText>> keys{
+        {E("[1;2R"), ext(86)},   // Shift+F3
+        {E("[1;5R"), ext(96)},   // Ctrl+F3
+        {E("[1;3R"), ext(106)},  // Alt+F3
+    };
+    for (const auto& [bytes, key] : keys) {
+        XtermDecoder xterm;
+        xterm.questions.ask(23, 80);
+        EXPECT_EQ(keysOf(xterm.decoder, bytes + "n"), (std::vector<KeyText>{key, "n"}));
+        EXPECT_EQ(xterm.questions.take(), 0);
+        EXPECT_EQ(keysOf(xterm.decoder, E("[23;80R")), std::vector<KeyText>{});
+        EXPECT_EQ(xterm.questions.take(), 1);
+    }
+}
+
+TEST(KeyDecoderAnswers, TheStartOfOneIsHeldUntilItsQuestionIsGivenUp) {
+    XtermDecoder xterm;
+    xterm.questions.ask(23, 80);
+    xterm.decoder.feed(E("[23;"));
+    EXPECT_FALSE(xterm.decoder.next(true).has_value()) << "no Escape delay inside an answer";
+    EXPECT_TRUE(xterm.decoder.holdsReply());
+    xterm.decoder.feed("80Rn");
+    EXPECT_EQ(xterm.decoder.next(true), KeyText("n"));
+    EXPECT_FALSE(xterm.decoder.holdsReply());
+    EXPECT_EQ(xterm.questions.take(), 1);
+
+    xterm.questions.ask(23, 80);
+    xterm.decoder.feed("\x1b");
+    EXPECT_FALSE(xterm.decoder.next(true).has_value());
+    EXPECT_TRUE(xterm.decoder.holdsReply());
+    xterm.questions.waited = false;  // given up: the Escape is a key again
+    EXPECT_EQ(xterm.decoder.next(true), KeyText(1, '\x1b'));
+    EXPECT_FALSE(xterm.decoder.holdsReply());
 }
 
 }  // namespace

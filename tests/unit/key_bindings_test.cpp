@@ -30,7 +30,8 @@ std::vector<KeyBinding> bindingsOf(const Entry& entry) {
     });
 }
 
-// Every entry has the application keypad's bindings beside its own.
+// Every entry has the application keypad's bindings beside its own, and the
+// forms terminals send for Home, End and F1 to F5 beside their entry.
 std::size_t keypadBindingCount() {
     return bindingsOf({}).size();
 }
@@ -115,7 +116,7 @@ TEST(KeyBindings, FinalByteModifiersCarryOverToFunctionKeys) {
 
     // xterm's modified keys differ in their parameters: nothing carries over.
     const Entry xtermLike{
-        {"kdch1", "\x1b[3~"}, {"kDC5", "\x1b[3;5~"}, {"kf1", "\x1bOP"}, {"kf5", "\x1b[15~"}};
+        {"kdch1", "\x1b[3~"}, {"kDC5", "\x1b[3;5~"}, {"kf1", "\x1bOP"}, {"kf6", "\x1b[17~"}};
     EXPECT_EQ(bindingsOf(xtermLike).size(), xtermLike.size() + keypadBindingCount());
 }
 

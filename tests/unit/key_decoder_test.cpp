@@ -328,6 +328,47 @@ INSTANTIATE_TEST_SUITE_P(Xterm, DecoderRules, testing::ValuesIn(bytesCases),
                          });
 
 // ---------------------------------------------------------------------------
+// Home, End and F1 to F5 in the forms terminals send beside their entry
+// (PuTTY, screen and tmux behind an xterm entry, rxvt), on every entry, and
+// with modifiers in xterm's way.
+
+const std::vector<BytesCase> commonFormCases{
+    {"home 1 tilde", E("[1~"), {ext(71)}}, {"home 7 tilde", E("[7~"), {ext(71)}},
+    {"home H", E("[H"), {ext(71)}},        {"home O H", E("OH"), {ext(71)}},
+    {"end 4 tilde", E("[4~"), {ext(79)}},  {"end 8 tilde", E("[8~"), {ext(79)}},
+    {"end F", E("[F"), {ext(79)}},         {"end O F", E("OF"), {ext(79)}},
+    {"F1", E("[11~"), {ext(59)}},          {"F2", E("[12~"), {ext(60)}},
+    {"F3", E("[13~"), {ext(61)}},          {"F4", E("[14~"), {ext(62)}},
+    {"F5", E("[15~"), {ext(63)}},          {"ctrl home", E("[1;5H"), {ext(119)}},
+    {"ctrl end", E("[1;5F"), {ext(117)}},  {"shift F1", E("[11;2~"), {ext(84)}},
+    {"ctrl F1", E("[11;5~"), {ext(94)}},   {"alt F1", E("[11;3~"), {ext(104)}},
+    {"ctrl F5", E("[15;5~"), {ext(98)}},
+};
+
+class CommonKeyForms : public testing::TestWithParam<BytesCase> {};
+
+// Each followed by "y", split at every byte.
+TEST_P(CommonKeyForms, AreTheirKeysOnEveryEntry) {
+    const BytesCase& c = GetParam();
+    std::vector<KeyText> expected = c.expected;
+    expected.emplace_back("y");
+    for (const std::string& term : testing_support::testedTerminals()) {
+        const auto& bindings = terminfoBindings(term);
+        ASSERT_FALSE(bindings.empty()) << "no terminfo entry for " << term;
+        const std::string bytes = c.bytes + "y";
+        for (std::size_t split = 0; split <= bytes.size(); ++split) {
+            EXPECT_EQ(decodeSplit(bindings, bytes, split), expected)
+                << term << ", split at " << split;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryEntry, CommonKeyForms, testing::ValuesIn(commonFormCases),
+                         [](const testing::TestParamInfo<BytesCase>& p) {
+                             return testName(p.param.what);
+                         });
+
+// ---------------------------------------------------------------------------
 // The keypad in application mode sends the same codes on every terminal,
 // whatever its entry lists: tmux's and screen's list none of them.
 
@@ -405,10 +446,13 @@ TEST(KeyDecoder, DiscardedKeyIsOnePressAndTheNextFollows) {
     EXPECT_EQ(decoder.next(false), std::nullopt);
 }
 
-TEST(KeyDecoder, WithoutUtf8BytesBeyondAsciiAreDiscarded) {
+TEST(KeyDecoder, WithoutUtf8EveryByteBeyondAsciiIsACharacter) {
     const auto& bindings = terminfoBindings("xterm-256color");
-    const std::vector<KeyText> expected{discarded, discarded, "y"};
-    EXPECT_EQ(decodeSplit(bindings, "\xc3\xa9y", 1, false), expected);
+    // e with acute and u with grave in ISO 8859-1, then code page 437's
+    // forms of them; a character code page 437 has no form for, and one
+    // whose form the keyboard reserves, are characters all the same.
+    const std::vector<KeyText> expected{ch('\x82'), ch('\x97'), "?", "?", "?", "y"};
+    EXPECT_EQ(decodeSplit(bindings, "\xe9\xf9\x80\xa9\xf0y", 1, false), expected);
 }
 
 TEST(KeyDecoder, UnterminatedSequenceIsCappedAndDropped) {

@@ -104,27 +104,29 @@ TEST(OutputPacing, ATerminalThatNeverAnswersHoldsNothingAndIsAskedNoMore) {
     EXPECT_FALSE(line.pacing.awaitingAnswer(line.now));
     EXPECT_FALSE(line.ask());
     EXPECT_FALSE(line.pacing.answers());
-    // An answer that comes after all: it does answer, only slowly.
+    // An answer that comes after all: its next one may be as late.
     line.pacing.answered(line.now);
-    EXPECT_TRUE(line.pacing.answers());
-    EXPECT_TRUE(line.ask());
+    EXPECT_FALSE(line.pacing.answers());
+    EXPECT_FALSE(line.ask());
 }
 
-TEST(OutputPacing, AnAnswerNotComingIsAskedForAgainEachTimeWaitingLonger) {
+TEST(OutputPacing, OneAnswerNotComingAndTheTerminalIsAskedNoMore) {
     Line line;
     line.ask();
     line.pacing.answered(line.now + 100ms);
     line.send(3000);
     ASSERT_TRUE(line.ask());
-    auto wait = OutputPacing::Clock::duration(OutputPacing::answerWait);
+    const auto deadline = line.pacing.deadline();
+    ASSERT_TRUE(deadline.has_value());
+    EXPECT_EQ(*deadline - line.now, OutputPacing::Clock::duration(OutputPacing::answerWait));
+    line.now = *deadline;
+    EXPECT_FALSE(line.behind()) << "given up: turns go out";
+    EXPECT_FALSE(line.pacing.answers());
     for (int round = 0; round < 3; ++round) {
-        const auto deadline = line.pacing.deadline();
-        ASSERT_TRUE(deadline.has_value());
-        EXPECT_EQ(*deadline - line.now, wait) << round;
-        line.now = *deadline;
-        EXPECT_FALSE(line.behind()) << "given up: one turn goes out";
-        EXPECT_TRUE(line.ask()) << "and the terminal is asked again";
-        wait *= 2;
+        line.send(3000);
+        line.later(10s);
+        EXPECT_FALSE(line.ask()) << round;
+        EXPECT_FALSE(line.behind()) << round;
     }
 }
 

@@ -59,13 +59,24 @@ struct Queries {
 
     void later(Clock::duration by) { now += by; }
     void send(std::size_t bytes) { line.write(std::string(bytes, 'x')); }
-    void answer() { queries.replied(CursorReport{24, 80}); }
+    // The answer to the last question, as the key decoder hands it over:
+    // only where it is expected.
+    void answer() {
+        if (queries.expectsReply(lastAsked)) {
+            queries.replied(lastAsked);
+        }
+    }
     // Whether a paint with the cursor at (row, column) brings a question.
     bool asksAfterPaint(int row = 23, int column = 80) {
         const std::size_t before = line.sent.size();
         queries.askIfDue(row, column);
-        return line.sent.size() > before && line.sent.ends_with(question);
+        const bool asked = line.sent.size() > before && line.sent.ends_with(question);
+        if (asked) {
+            lastAsked = CursorReport{row, column};
+        }
+        return asked;
     }
+    CursorReport lastAsked{2, 1};  // the first question's cell
 };
 
 TEST(TerminalQueries, AskNothingWithoutAQuestion) {
@@ -171,23 +182,25 @@ TEST(TerminalQueries, ATerminalThatNeverAnswersIsGivenUpAndNotAskedAgain) {
     EXPECT_FALSE(input.deadline) << "no answer is waited for at the end";
 }
 
-TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswer) {
+TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswerALittleBeyondTheLinesRoundTrip) {
     struct Case {
         const char* name;
-        bool answeredBefore;
+        std::optional<Clock::duration> firstAnswerAfter;  // nothing: never
         bool answerComes;
-        Clock::duration wait;  // how long the wait may last
+        std::optional<Clock::duration> wait;  // how long the wait may last; nothing: none
     };
     const std::vector<Case> cases{
-        {"a terminal that answers: its answer comes", true, true, 2000ms},
-        {"a terminal that answers: nothing comes", true, false, 2000ms},
-        {"the first question: it may never be answered", false, false, 250ms},
+        {"a terminal that answers: its answer comes", 1ms, true, 801ms},
+        {"a terminal that answers: nothing comes", 1ms, false, 801ms},
+        {"a distant terminal: its round trip on top", 600ms, false, 1400ms},
+        {"a slow one: no longer than its question's wait", 1500ms, false, 2000ms},
+        {"the first question: a key came before any answer", std::nullopt, false, std::nullopt},
     };
     for (const Case& c : cases) {
         Queries q;
         q.queries.askFirst(placeCursor, 2, 1);
-        if (c.answeredBefore) {
-            q.later(1ms);
+        if (c.firstAnswerAfter) {
+            q.later(*c.firstAnswerAfter);
             q.answer();
             q.send(5000);
             ASSERT_TRUE(q.asksAfterPaint()) << c.name;
@@ -199,12 +212,25 @@ TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswer) {
             input.answer = [&q] { q.answer(); };
         }
         q.queries.awaitOpenAnswer(input);
-        ASSERT_TRUE(input.deadline) << c.name;
-        EXPECT_EQ(*input.deadline - start, c.wait) << c.name;
-        if (c.answerComes) {
-            EXPECT_FALSE(q.queries.awaitsReply()) << c.name;
+        ASSERT_EQ(input.deadline.has_value(), c.wait.has_value()) << c.name;
+        if (c.wait) {
+            EXPECT_EQ(*input.deadline - start, *c.wait) << c.name;
         }
+        EXPECT_EQ(q.queries.answerMayStillCome(), c.wait && !c.answerComes) << c.name;
     }
+}
+
+TEST(TerminalQueries, NothingIsAskedWhileKeysWait) {
+    Queries q;
+    bool keysWait = true;
+    q.queries.askOnlyWhileNoKeysWait([&keysWait] { return keysWait; });
+    q.queries.askFirst(placeCursor, 2, 1);
+    EXPECT_EQ(q.line.sent, "") << "typed ahead of the start";
+    EXPECT_FALSE(q.queries.awaitsReply());
+    q.send(200);
+    EXPECT_FALSE(q.asksAfterPaint());
+    keysWait = false;
+    EXPECT_TRUE(q.asksAfterPaint()) << "once the keys are read";
 }
 
 TEST(TerminalQueries, TheWayOutDoesNotWaitOnALineThatTakesNoOutput) {
@@ -216,14 +242,70 @@ TEST(TerminalQueries, TheWayOutDoesNotWaitOnALineThatTakesNoOutput) {
     EXPECT_FALSE(input.deadline);
 }
 
-TEST(TerminalQueries, ALateAnswerTurnsPacingBackOn) {
+TEST(TerminalQueries, AnAnswerCountsOnlyWhereTheCursorWasSentBeforeTheQuestion) {
+    struct Case {
+        const char* name;
+        CursorReport report;
+        bool expected;
+    };
+    const std::vector<Case> cases{
+        {"the cell asked about", {23, 80}, true},
+        {"another row", {22, 80}, false},
+        {"another column", {23, 79}, false},
+        {"the first row: Shift+F3 on xterm", {1, 2}, false},
+        {"a stray answer", {5, 7}, false},
+    };
+    for (const Case& c : cases) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1);
+        q.later(100ms);
+        q.answer();
+        q.send(200);
+        ASSERT_TRUE(q.asksAfterPaint(23, 80)) << c.name;
+        EXPECT_EQ(q.queries.expectsReply(c.report), c.expected) << c.name;
+    }
+    Queries q;
+    EXPECT_FALSE(q.queries.expectsReply(CursorReport{2, 1})) << "nothing asked";
+    q.queries.askFirst(placeCursor, 2, 1);
+    EXPECT_TRUE(q.queries.expectsReply(CursorReport{2, 1}));
+    EXPECT_FALSE(q.queries.expectsReply(CursorReport{5, 7})) << "a stray answer is no answer";
+}
+
+TEST(TerminalQueries, OneMissedAnswerAndTheTerminalIsAskedNoMoreNorWaitedFor) {
+    for (const bool answeredBefore : {false, true}) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1);
+        if (answeredBefore) {
+            q.later(100ms);
+            q.answer();
+            q.send(3000);
+            ASSERT_TRUE(q.asksAfterPaint()) << answeredBefore;
+        }
+        q.later(2s);
+        EXPECT_FALSE(q.queries.awaitsReply()) << answeredBefore;
+        for (int screen = 0; screen < 3; ++screen) {
+            q.send(3000);
+            EXPECT_FALSE(q.asksAfterPaint()) << answeredBefore << " " << screen;
+            EXPECT_FALSE(q.queries.turnWaits()) << answeredBefore << " " << screen;
+            q.later(10s);
+        }
+        ScriptedInput input;
+        q.queries.awaitOpenAnswer(input);
+        EXPECT_FALSE(input.deadline) << answeredBefore << ": nothing is waited for at the end";
+    }
+}
+
+TEST(TerminalQueries, ALateAnswerIsStillTakenButBringsNoMoreQuestions) {
     Queries q;
     q.queries.askFirst(placeCursor, 2, 1);
     q.later(2s);
     ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
+    EXPECT_TRUE(q.queries.expectsReply(CursorReport{2, 1})) << "its answer is still in flight";
     q.answer();  // it came after all
+    EXPECT_FALSE(q.queries.expectsReply(CursorReport{2, 1})) << "taken once";
     q.send(200);
-    EXPECT_TRUE(q.asksAfterPaint()) << "the terminal does answer";
+    EXPECT_FALSE(q.asksAfterPaint()) << "its next answer may be as late";
+    EXPECT_FALSE(q.queries.turnWaits());
 }
 
 }  // namespace

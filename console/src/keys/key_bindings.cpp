@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "keys/application_keypad.hpp"
+#include "keys/common_key_forms.hpp"
 #include "keys/key_bindings.hpp"
 #include "keys/key_codes.hpp"
 #include "keys/key_table.hpp"
@@ -258,6 +259,11 @@ std::vector<KeyBinding> keyBindingsFromTerminfo(const Lookup& lookup) {
                                                                    key.mods | modifier.mods));
             }
         }
+    }
+
+    // What terminals send beside their entry, after all the entry's own.
+    for (KeyBinding& key : commonKeyForms()) {
+        list.bind(std::move(key.sequence), std::move(key.key));
     }
 
     return list.take();

@@ -17,7 +17,8 @@
 //    Escape key.
 // 4. One byte: NUL is Ctrl+2, DEL is Backspace, other ASCII bytes are
 //    themselves. Beyond ASCII, a UTF-8 character becomes its code page 437
-//    byte if it has one; anything else is discarded.
+//    byte if it has one; anything else is discarded. Without UTF-8, each
+//    such byte is a character (byteCharacterKey).
 
 namespace console {
 
@@ -60,7 +61,7 @@ KeyStep byteKey(std::string_view in, const KeyInput& input) {
     if (first < 0x80) {
         return takeKey(1, keys::character(in[0]));
     }
-    return input.utf8 ? utf8CharacterKey(in, input) : takeKey(1, keys::discarded());
+    return input.utf8 ? utf8CharacterKey(in, input) : byteCharacterKey(first);
 }
 
 KeyStep nextKey(std::string_view in, const KeyInput& input) {
@@ -84,43 +85,100 @@ void KeyDecoder::feed(std::string_view bytes) {
     pending_.append(bytes);
 }
 
+KeyDecoder::ReplyAt KeyDecoder::replyAt(std::size_t from, std::size_t& length,
+                                        CursorReport& report) {
+    if (listener_ == nullptr) {
+        return ReplyAt::none;
+    }
+    switch (reportForm_.match(std::string_view(pending_).substr(from), length, &report)) {
+    case CursorReportForm::Match::no:
+        return ReplyAt::none;
+    case CursorReportForm::Match::partial:
+        return listener_->awaitsReply() ? ReplyAt::partial : ReplyAt::none;
+    case CursorReportForm::Match::whole:
+        break;
+    }
+    return listener_->expectsReply(report) ? ReplyAt::whole : ReplyAt::none;
+}
+
 // Takes the terminal's answers from the front of the input; true while the
-// bytes there may still grow into one.
-bool KeyDecoder::takeReplies(bool inputIdle) {
-    while (listener_ != nullptr && !pending_.empty()) {
+// bytes there may still grow into one that is awaited.
+bool KeyDecoder::takeReplies() {
+    while (!pending_.empty()) {
         std::size_t length = 0;
         CursorReport report;
-        switch (reportForm_.match(pending_, length, &report)) {
-        case CursorReportForm::Match::no:
+        switch (replyAt(0, length, report)) {
+        case ReplyAt::none:
             return false;
-        case CursorReportForm::Match::partial:
-            return !inputIdle;
-        case CursorReportForm::Match::whole:
+        case ReplyAt::partial:
+            return true;
+        case ReplyAt::whole:
             break;
         }
-        if (!listener_->awaitsReply()) {
-            const KeyStep key = nextKey(std::string_view(pending_).substr(0, length),
-                                        KeyInput{table_, utf8_, true});
-            if (key.complete && key.length == length && !key.key.empty()) {
-                return false;
-            }
-        }
-        pending_.erase(0, length);
+        take(length);
         listener_->replied(report);
     }
     return false;
 }
 
 std::optional<KeyText> KeyDecoder::next(bool inputIdle) {
-    if (takeReplies(inputIdle) || pending_.empty()) {
-        return std::nullopt;
+    holdsReply_ = takeReplies();
+    if (holdsReply_ || pending_.empty()) {
+        return held(inputIdle);
+    }
+    if (pending_.size() > 1 && pending_[0] == keys::escape) {
+        // An Escape typed just before an answer arrived is the Escape key,
+        // not Alt with the answer.
+        std::size_t length = 0;
+        CursorReport report;
+        switch (replyAt(1, length, report)) {
+        case ReplyAt::none:
+            break;
+        case ReplyAt::partial:
+            holdsReply_ = true;
+            return held(inputIdle);
+        case ReplyAt::whole:
+            take(1);
+            return keys::character(keys::escape);
+        }
+    }
+    if (idleEnds_ > 0) {
+        // Bytes held for an answer that did not come stood idle: they are
+        // the keys they would have been then (a lone Escape, not Alt with
+        // the next key).
+        KeyStep step = nextKey(std::string_view(pending_).substr(0, idleEnd_[0]),
+                               KeyInput{table_, utf8_, true});
+        if (step.complete) {
+            take(step.length);
+            return std::move(step.key);
+        }
+        idleEnds_ = 0;
     }
     KeyStep step = nextKey(pending_, KeyInput{table_, utf8_, inputIdle});
     if (!step.complete) {
         return std::nullopt;
     }
-    pending_.erase(0, step.length);
+    take(step.length);
     return std::move(step.key);
+}
+
+std::optional<KeyText> KeyDecoder::held(bool inputIdle) {
+    const bool newEnd = idleEnds_ == 0 || idleEnd_.at(idleEnds_ - 1) != pending_.size();
+    if (holdsReply_ && inputIdle && newEnd && idleEnds_ < idleEnd_.size()) {
+        idleEnd_.at(idleEnds_++) = pending_.size();
+    }
+    return std::nullopt;
+}
+
+void KeyDecoder::take(std::size_t length) {
+    pending_.erase(0, length);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < idleEnds_; ++i) {
+        if (idleEnd_.at(i) > length) {
+            idleEnd_.at(kept++) = idleEnd_.at(i) - length;
+        }
+    }
+    idleEnds_ = kept;
 }
 
 std::size_t KeyDecoder::buffered() const {

@@ -56,4 +56,9 @@ KeyStep altWith(unsigned char byte);
 // in: a byte beyond ASCII, read as UTF-8.
 KeyStep utf8CharacterKey(std::string_view in, const KeyInput& input);
 
+// A byte beyond ASCII where characters are not UTF-8 encoded: the
+// character it stands for in ISO 8859-1, in code page 437 where that has
+// it, otherwise a question mark.
+KeyStep byteCharacterKey(unsigned char byte);
+
 }  // namespace console

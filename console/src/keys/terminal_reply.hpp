@@ -14,11 +14,14 @@ struct CursorReport {
 class ReplyListener {
 public:
     virtual ~ReplyListener() = default;
-    // Whether an answer is awaited now. An answer that could also be a key
-    // (ESC [ 1 ; 2 R is Shift+F3 on some terminals) is taken as the answer
-    // only then.
+    // Whether an answer is on its way and still waited for: the start of
+    // one is then held for the rest, however slowly it comes.
     virtual bool awaitsReply() = 0;
-    // A whole answer came.
+    // Whether `report` is the answer to a question still in flight: only
+    // then is it taken as an answer. Anything else of that form is the key
+    // it is (ESC [ 1 ; 2 R is Shift+F3 on some terminals).
+    virtual bool expectsReply(const CursorReport& report) = 0;
+    // The answer `expectsReply` took came whole.
     virtual void replied(const CursorReport& report) = 0;
 };
 

@@ -34,6 +34,11 @@ void HandBack::leave(const TextScreen& screen, bool lastPaint) {
     }
     if (keys_ != nullptr) {
         queries_.awaitOpenAnswer(*keys_);
+        // An answer not come by now may have reached the input meanwhile:
+        // it must not be read by the shell as typed text.
+        if (queries_.answerMayStillCome()) {
+            terminal_.discardInput();
+        }
     }
     try {
         terminal_.write(bytesFor(screen));

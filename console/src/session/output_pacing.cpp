@@ -4,14 +4,6 @@
 
 namespace console {
 
-namespace {
-
-// Each question given up in a row doubles the next one's wait, up to this
-// many times.
-constexpr int mostDoublings = 4;
-
-}  // namespace
-
 bool OutputPacing::wantsToAsk(std::uint64_t bytesSent) const {
     if (askedAt_ || answers_ == Answers::no) {
         return false;
@@ -22,8 +14,7 @@ bool OutputPacing::wantsToAsk(std::uint64_t bytesSent) const {
 void OutputPacing::asked(Clock::time_point now, std::uint64_t bytesSent) {
     askedAt_ = bytesSent;
     askedTime_ = now;
-    auto wait = std::chrono::duration_cast<Clock::duration>(answerWait) *
-                (1 << std::min(givenUp_, mostDoublings));
+    auto wait = std::chrono::duration_cast<Clock::duration>(answerWait);
     if (bytesPerSecond_ > 0) {
         const double seconds = 2.0 * static_cast<double>(bytesSent - confirmed_) / bytesPerSecond_;
         wait += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
@@ -33,9 +24,8 @@ void OutputPacing::asked(Clock::time_point now, std::uint64_t bytesSent) {
 
 void OutputPacing::answered(Clock::time_point now) {
     if (!askedAt_) {
-        // The answer to a question given up: the terminal does answer, only
-        // slowly.
-        answers_ = Answers::yes;
+        // The answer to a question given up: the terminal stays one that is
+        // not asked, since its next answer may be as late.
         return;
     }
     // A line that took that much at once is next asked about after twice as
@@ -46,16 +36,14 @@ void OutputPacing::answered(Clock::time_point now) {
     confirmed_ = *askedAt_;
     askedAt_.reset();
     answers_ = Answers::yes;
-    givenUp_ = 0;
 }
 
 bool OutputPacing::awaitingAnswer(Clock::time_point now) {
     if (askedAt_ && now >= deadline_) {
+        // One missed answer and the terminal is asked no more: waiting
+        // longer and longer for the next would freeze the prompt each time.
         askedAt_.reset();
-        ++givenUp_;
-        if (answers_ == Answers::notYet) {
-            answers_ = Answers::no;
-        }
+        answers_ = Answers::no;
     }
     return askedAt_.has_value();
 }

@@ -33,8 +33,8 @@ public:
     // turns wait.
     static constexpr std::uint64_t slack = 384;
     // How long an answer is waited for: this, plus twice the time the
-    // unconfirmed output takes at the line's speed. A terminal that never
-    // answered the first question within it is taken to give no answers.
+    // unconfirmed output takes at the line's speed. A terminal that does not
+    // answer within it is taken to give no answers from then on.
     static constexpr std::chrono::milliseconds answerWait{2000};
 
     // bytesPerSecond: what the line says it carries (0: unknown, taken as
@@ -47,11 +47,11 @@ public:
     bool wantsToAsk(std::uint64_t bytesSent) const;
     // A question went out; bytesSent counts it.
     void asked(Clock::time_point now, std::uint64_t bytesSent);
-    // The terminal answered the open question.
+    // The terminal answered the open question (an answer to one given up
+    // changes nothing).
     void answered(Clock::time_point now);
     // Whether a question is open and still worth waiting for; an open one
-    // whose wait is over is given up (a terminal that never answered is then
-    // taken to give no answers, and one that did is asked again).
+    // whose wait is over is given up, and the terminal is asked no more.
     bool awaitingAnswer(Clock::time_point now);
     // Whether a turn of the prompt should wait: the terminal answers, the
     // open question is worth waiting for and has had the time an answer at
@@ -74,7 +74,6 @@ private:
     std::optional<std::uint64_t> askedAt_;  // bytes sent up to the open question
     Clock::time_point askedTime_{};
     Clock::time_point deadline_{};
-    int givenUp_ = 0;  // questions given up in a row
 };
 
 }  // namespace console

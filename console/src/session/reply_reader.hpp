@@ -6,7 +6,9 @@
 namespace console {
 
 // Reads the terminal's input ahead, keeping its key presses for later,
-// until `done` holds or `deadline` passes; whether `done` came to hold.
+// until `done` holds or `deadline` passes (or a signal comes, or the
+// terminal goes away), no further than the byte that makes `done` hold;
+// whether `done` came to hold.
 class ReplyReader {
 public:
     virtual ~ReplyReader() = default;

@@ -73,6 +73,8 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
         if (ready_) {
             return;
         }
+    }
+    if (decoder_.buffered() > 0 && !decoder_.holdsReply()) {
         // Part of a key is held: wake when it may be taken as it stands.
         const auto since = std::chrono::steady_clock::now() - lastInput_;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(escapeDelay - since);
@@ -97,27 +99,48 @@ void TerminalKeyboard::awaitInput(std::chrono::milliseconds limit) {
 bool TerminalKeyboard::readBeyondReplies() {
     readWaiting();
     ready_ = decoder_.next(false);
-    return ready_.has_value() || decoder_.buffered() > 0 || terminal_.gone();
+    // Part of an answer is no reason to end the wait; part of a key is.
+    return ready_.has_value() || (decoder_.buffered() > 0 && !decoder_.holdsReply()) ||
+           terminal_.gone();
+}
+
+void TerminalKeyboard::keepTypedAhead() {
+    while (auto key = decoder_.next(false)) {
+        typedAhead_.push_back(std::move(*key));
+    }
 }
 
 bool TerminalKeyboard::readAheadUntil(std::chrono::steady_clock::time_point deadline,
                                       const std::function<bool()>& done) {
     using Clock = std::chrono::steady_clock;
+    // What was read already may hold it. Keys typed meanwhile are kept for
+    // later, so that an answer behind them is seen.
+    keepTypedAhead();
+    inputReady_.reset();  // later polls look for themselves
+    if (done()) {
+        return true;
+    }
+    const int wake[] = {wakeDescriptor_};
     for (;;) {
-        readWaiting();
-        // Keys typed meanwhile are kept for later, so that an answer behind
-        // them is seen.
-        while (auto key = decoder_.next(false)) {
-            typedAhead_.push_back(std::move(*key));
-        }
-        if (done()) {
-            return true;
-        }
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left <= std::chrono::milliseconds{0} || terminal_.gone()) {
             return false;
         }
-        inputReady_ = terminal_.wait(left, {}).terminal;
+        const Terminal::Ready ready = terminal_.wait(left, wake);
+        if (ready.anyOther() || ready.failed) {
+            return false;  // a signal: it is seen to first
+        }
+        // A byte at a time, so that nothing behind the answer is read: what
+        // is typed after it stays for whoever reads the terminal next.
+        char byte = 0;
+        while (ready.terminal && terminal_.readAvailable(&byte, 1) == 1) {
+            decoder_.feed(std::string_view(&byte, 1));
+            lastInput_ = Clock::now();
+            keepTypedAhead();
+            if (done()) {
+                return true;
+            }
+        }
     }
 }
 

@@ -28,10 +28,17 @@ public:
     void awaitInput(std::chrono::milliseconds limit) override;
     void discardWaiting() override;
     std::optional<KeyText> pollKeyPress() override;
+    // Whether key presses, or part of one, have been read and not taken.
+    bool keysHeld() const {
+        return ready_.has_value() || !typedAhead_.empty() ||
+               (decoder_.buffered() > 0 && !decoder_.holdsReply());
+    }
 
     // Reads what the terminal sends, keeping the key presses for later,
-    // until `done` holds or `deadline` passes: for the terminal's answers,
-    // which may come behind keys. Whether `done` came to hold.
+    // until `done` holds, `deadline` passes, a signal comes or the terminal
+    // goes away: for the terminal's answers, which may come behind keys.
+    // Reads no further than the byte that makes `done` hold. Whether it
+    // came to hold.
     bool readAheadUntil(std::chrono::steady_clock::time_point deadline,
                         const std::function<bool()>& done) override;
 
@@ -40,6 +47,8 @@ private:
     // Reads what the last wait found, and whether there is more than the
     // terminal's answers: a key press, or part of one.
     bool readBeyondReplies();
+    // Takes every key press the decoder has whole into typedAhead_.
+    void keepTypedAhead();
 
     Terminal& terminal_;
     KeyDecoder decoder_;

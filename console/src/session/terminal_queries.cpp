@@ -7,10 +7,10 @@ namespace console {
 
 namespace {
 
-// How long the way out waits for an open answer, at most: a terminal that
-// has answered before is given longer than one that may never answer.
-constexpr std::chrono::milliseconds answerAtHandBackBound{2000};
-constexpr std::chrono::milliseconds firstAnswerAtHandBackBound{250};
+// How long the way out waits for an open answer at most, beyond the longest
+// round trip the line has shown: with the 200 ms its last bytes may take,
+// an end stays within a second of that.
+constexpr std::chrono::milliseconds answerAtHandBackBound{800};
 
 }  // namespace
 
@@ -22,8 +22,18 @@ TerminalQueries::TerminalQueries(std::string question, unsigned bytesPerSecond, 
     }
 }
 
+void TerminalQueries::askOnlyWhileNoKeysWait(std::function<bool()> keysWaiting) {
+    keysWaiting_ = std::move(keysWaiting);
+}
+
+bool TerminalQueries::keysWait() const {
+    return keysWaiting_ && keysWaiting_();
+}
+
 void TerminalQueries::askFirst(std::string_view placeCursor, int row, int column) {
-    if (pacing_) {
+    // Keys typed before the start may end the run before any answer comes,
+    // which would then be left for the shell.
+    if (pacing_ && !keysWait()) {
         ask(std::string(placeCursor) + question_, row, column);
     }
 }
@@ -32,7 +42,8 @@ void TerminalQueries::askIfDue(int cursorRow, int cursorColumn) {
     if (!pacing_ || !line_.takesOutput()) {
         return;
     }
-    if (!awaitsReply() && pacing_->wantsToAsk(line_.bytesSent()) && cursorRow >= 2) {
+    if (!awaitsReply() && !inFlight_ && pacing_->wantsToAsk(line_.bytesSent()) && cursorRow >= 2 &&
+        !keysWait()) {
         ask(question_, cursorRow, cursorColumn);
     }
 }
@@ -42,14 +53,21 @@ bool TerminalQueries::turnWaits() {
 }
 
 void TerminalQueries::awaitOpenAnswer(ReplyReader& input) {
-    if (!pacing_ || !line_.takesOutput() || !awaitsReply()) {
+    // A terminal not known to answer is not waited for: one that does
+    // answer sends its answer before any key typed once the first screen
+    // was shown, so that it has come already.
+    if (!pacing_ || !line_.takesOutput() || !awaitsReply() || !pacing_->answers()) {
         return;
     }
     const auto now = now_();
-    const auto bound = pacing_->answers() ? answerAtHandBackBound : firstAnswerAtHandBackBound;
-    const auto deadline = std::min(*pacing_->deadline(), now + bound);
+    const auto deadline =
+        std::min(*pacing_->deadline(), now + answerAtHandBackBound + longestRoundTrip_);
     const std::uint64_t before = replies_;
     input.readAheadUntil(deadline, [this, before] { return replies_ != before; });
+}
+
+bool TerminalQueries::answerMayStillCome() const {
+    return inFlight_.has_value() && pacing_ && pacing_->answers();
 }
 
 bool TerminalQueries::awaitsReply() {
@@ -60,18 +78,26 @@ bool TerminalQueries::awaitsReply() {
     return true;
 }
 
+bool TerminalQueries::expectsReply(const CursorReport& report) {
+    return inFlight_ && inFlight_->row == report.row && inFlight_->column == report.column;
+}
+
 void TerminalQueries::replied(const CursorReport& /*report*/) {
     ++replies_;
-    askedAt_.reset();
-    if (pacing_) {
+    if (awaitsReply()) {
+        longestRoundTrip_ = std::max(longestRoundTrip_, now_() - askedTime_);
         pacing_->answered(now_());
     }
+    askedAt_.reset();
+    inFlight_.reset();
 }
 
 void TerminalQueries::ask(std::string_view bytes, int row, int column) {
     line_.write(bytes);
     askedAt_ = CursorReport{row, column};
-    pacing_->asked(now_(), line_.bytesSent());
+    inFlight_ = askedAt_;
+    askedTime_ = now_();
+    pacing_->asked(askedTime_, line_.bytesSent());
 }
 
 }  // namespace console

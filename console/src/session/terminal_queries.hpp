@@ -33,40 +33,55 @@ public:
 
     // Whether the terminal is asked at all.
     bool asks() const { return pacing_.has_value(); }
+    // No question goes out while `keysWaiting` says keys wait to be read:
+    // they may end the run before the answer comes.
+    void askOnlyWhileNoKeysWait(std::function<bool()> keysWaiting);
 
     // The first question, at the take-over, before any screen: whether the
     // terminal answers is then known by the time a screen waits on a slow
     // line. `placeCursor` moves the cursor to (row, column) first.
     void askFirst(std::string_view placeCursor, int row, int column);
     // After a paint: asks when enough output is unconfirmed and no question
-    // is open. The cursor must be known to stand below the first row (-1:
+    // is in flight. The cursor must be known to stand below the first row (-1:
     // not known), since an answer for the first row could look like a key
     // (ESC [ 1 ; 2 R).
     void askIfDue(int cursorRow, int cursorColumn);
     // Whether a turn of the prompt should wait for the line to catch up.
     bool turnWaits();
     // An answer still to come would reach whoever reads the terminal next
-    // (the shell, as typed text): waits for it, as long as the line may
-    // reasonably take, reading keys ahead meanwhile.
+    // (the shell, as typed text): where the terminal is known to answer,
+    // waits for it until its question is given up, at most 800 ms beyond
+    // the longest round trip the line has shown, reading keys ahead
+    // meanwhile and nothing behind the answer.
     void awaitOpenAnswer(ReplyReader& input);
+    // Whether a terminal that answers still owes an answer.
+    bool answerMayStillCome() const;
 
     // Where the cursor stood when the open question was asked.
     std::optional<CursorReport> openQuestionAt() const { return askedAt_; }
 
-    // ReplyListener: a question given up is closed for the keys too, so
-    // that a key its answer could look like is a key again.
+    // ReplyListener: an answer is one only where it names the cell the
+    // cursor stood on at the question still in flight. A question given up
+    // stays in flight, so that its late answer is still taken out of the
+    // keys, but its start is no longer held and it is not waited for.
     bool awaitsReply() override;
+    bool expectsReply(const CursorReport& report) override;
     void replied(const CursorReport& report) override;
 
 private:
     void ask(std::string_view bytes, int row, int column);
+    bool keysWait() const;
 
     std::string question_;
     OutputLine& line_;
     std::function<Clock::time_point()> now_;
     std::optional<OutputPacing> pacing_;
     std::optional<CursorReport> askedAt_;
-    std::uint64_t replies_ = 0;  // answers taken so far
+    std::optional<CursorReport> inFlight_;  // asked and not answered yet
+    std::uint64_t replies_ = 0;             // answers taken so far
+    std::function<bool()> keysWaiting_;
+    Clock::time_point askedTime_{};
+    Clock::duration longestRoundTrip_{};
 };
 
 }  // namespace console

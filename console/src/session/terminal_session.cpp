@@ -28,8 +28,11 @@ constexpr std::chrono::milliseconds failurePause{200};
 // the cursor.
 Terminfo describedTerminal() {
     const char* term = std::getenv("TERM");
-    if (term == nullptr || *term == '\0') {
+    if (term == nullptr) {
         throw TerminalUnavailable("cannot tell the terminal type: TERM is not set");
+    }
+    if (*term == '\0') {
+        throw TerminalUnavailable("cannot tell the terminal type: TERM is empty");
     }
     const std::string name = term;
     const std::string what = "cannot use the terminal type '" + name + "': ";
@@ -61,6 +64,7 @@ TerminalSession::TerminalSession()
       outputIsConsole_(isatty(STDOUT_FILENO) != 0) {
     Terminfo entry = describedTerminal();
     entry.setOutputSpeed(terminal_->outputSpeed());
+    flowControl_ = entry.flag("xon");
     const LocaleFacts locale = LocaleFacts::current();
     renderer_ =
         std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()), *terminal_);
@@ -71,6 +75,9 @@ TerminalSession::TerminalSession()
     // it may ask.
     queries_ = std::make_unique<TerminalQueries>(inputIsConsole_ ? question.bytes : std::string{},
                                                  terminal_->bytesPerSecond(), *terminal_);
+    queries_->askOnlyWhileNoKeysWait([this] {
+        return terminal_->inputWaiting() || (terminalKeys_ != nullptr && terminalKeys_->keysHeld());
+    });
     if (inputIsConsole_) {
         KeyDecoder decoder(keyBindingsFor(entry), locale.utf8);
         decoder.listenForReplies(std::move(question.answer), *queries_);
@@ -143,8 +150,9 @@ bool TerminalSession::lineBusy() {
 
 void TerminalSession::enterProgramMode() {
     // With keys from elsewhere, the terminal's own signal keys keep working
-    // as for any program reading a pipe.
-    terminal_->enterProgramMode(!inputIsConsole_);
+    // as for any program reading a pipe. A terminal whose entry says it
+    // holds the output back with XOFF and XON keeps doing so.
+    terminal_->enterProgramMode(!inputIsConsole_, flowControl_);
     terminal_->write(renderer_->profile().takeOver);
 }
 

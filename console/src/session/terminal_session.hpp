@@ -89,6 +89,8 @@ private:
     // much it has not sent (pacedLine_); any terminal that answers where its
     // cursor is says how much it has taken (queries_).
     bool pacedLine_ = false;
+    // The entry says XOFF and XON are the terminal's flow control (xon).
+    bool flowControl_ = false;
     std::unique_ptr<TerminalQueries> queries_;
     int reportWriteError_ = 0;
     std::unique_ptr<HandBack> handBack_;

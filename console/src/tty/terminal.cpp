@@ -119,11 +119,14 @@ unsigned Terminal::bytesPerSecond() const {
     return 0;
 }
 
-void Terminal::enterProgramMode(bool keepSignalKeys) {
+void Terminal::enterProgramMode(bool keepSignalKeys, bool keepFlowControl) {
     if (saved_->valid) {
         termios raw = saved_->modes;
-        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP |
-                                              BRKINT | PARMRK | INPCK);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
+                                              PARMRK | INPCK);
+        if (!keepFlowControl) {
+            raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
+        }
         raw.c_iflag |= IGNBRK;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
         if (!keepSignalKeys) {
@@ -321,6 +324,17 @@ std::size_t Terminal::readAvailable(char* buffer, std::size_t size) {
         return 0;
     }
     return readReady(buffer, size);
+}
+
+bool Terminal::inputWaiting() {
+    return !gone_ && look(POLLIN, {}, std::chrono::milliseconds{0}) > 0 &&
+           (terminalEvents() & POLLIN) != 0;
+}
+
+void Terminal::discardInput() {
+    if (!gone_) {
+        tcflush(fd_, TCIFLUSH);
+    }
 }
 
 int Terminal::look(short events, std::span<const int> others,

@@ -56,8 +56,9 @@ public:
     // Keys arrive raw and unechoed; a BREAK is ignored rather than read as
     // a NUL, and output goes out as sent. The signal keys are plain bytes,
     // unless keepSignalKeys (the keys come from elsewhere, so the terminal's
-    // Ctrl+C still interrupts).
-    void enterProgramMode(bool keepSignalKeys = false);
+    // Ctrl+C still interrupts). XOFF and XON are plain bytes too, unless
+    // keepFlowControl (the terminal uses them to hold the output back).
+    void enterProgramMode(bool keepSignalKeys = false, bool keepFlowControl = false);
     // Puts back the modes found at open, at once: it never waits for output
     // to drain.
     void restoreModes();
@@ -97,6 +98,10 @@ public:
     std::size_t readAvailable(char* buffer, std::size_t size);
     // One read after a wait found the terminal readable: no look first.
     std::size_t readReady(char* buffer, std::size_t size);
+    // Whether input waits to be read, without reading it.
+    bool inputWaiting();
+    // Throws away the input not read yet.
+    void discardInput();
 
     // What a wait found ready: the terminal, and each of the other
     // descriptors by its place in the list.
