@@ -50,7 +50,7 @@ FloorPricer::FloorPricer(const TerminalCaps& caps)
     : caps_(caps), shown_(unknownScreen()), landings_(static_cast<std::size_t>(rows + 1) * 82, -1) {
     foregroundMayBe[FloorCell::defaultForeground] = true;
     backgroundMayBe[defaultBackground] = true;
-    acrossTable_.assign(82 * 82, impossible);
+    acrossTable_.assign(std::size_t{82} * 82, impossible);
     for (int from = 1; from <= columns + 1; ++from) {
         for (int column = 1; column <= columns; ++column) {
             acrossTable_[static_cast<std::size_t>(from) * 82 + static_cast<std::size_t>(column)] =
@@ -162,15 +162,15 @@ long FloorPricer::motion(const Place& from, const Place& to) const {
     long vertical = caps_.at(caps_.rowAddress, to.row);
     if (down > 0) {
         vertical = std::min<long>(vertical, caps_.at(caps_.rowsDown, down));
-        vertical = std::min(vertical,
-                            caps_.rowsDown[1] < impossible ? down * caps_.rowsDown[1] : impossible);
-        best =
-            std::min(best, plus(caps_.lineStart < impossible ? down * caps_.lineStart : impossible,
-                                across(1, to.column)));
+        vertical = std::min(
+            vertical, caps_.rowsDown[1] < impossible ? long{down} * caps_.rowsDown[1] : impossible);
+        best = std::min(
+            best, plus(caps_.lineStart < impossible ? long{down} * caps_.lineStart : impossible,
+                       across(1, to.column)));
     } else {
         vertical = std::min<long>(vertical, caps_.at(caps_.rowsUp, -down));
-        vertical =
-            std::min(vertical, caps_.rowsUp[1] < impossible ? -down * caps_.rowsUp[1] : impossible);
+        vertical = std::min(
+            vertical, caps_.rowsUp[1] < impossible ? -long{down} * caps_.rowsUp[1] : impossible);
     }
     return std::min(best, plus(vertical, across(std::min(from.column, columns), to.column)));
 }
@@ -291,7 +291,7 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
             const FloorCell reference =
                 m == 0 ? shown[c - 1] : blankIn(erasedIn_[static_cast<std::size_t>(m - 1)]);
             const FloorCell& cell = wanted[c - 1];
-            auto& next = at[static_cast<std::size_t>(c + 1)][static_cast<std::size_t>(m)];
+            auto& next = at[static_cast<std::size_t>(c) + 1][static_cast<std::size_t>(m)];
             if (looksSame(reference, cell)) {
                 next.away = std::min({next.away, cost.away, cost.here});
                 next.here = std::min(next.here, plus(cost.here, glyphBytes(cell)));
@@ -308,7 +308,7 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
                 if (glyphBytes(cell) == 1 && count > 1) {
                     written = std::min<long>(written, caps_.at(caps_.repeat, count));
                 }
-                auto& after = at[static_cast<std::size_t>(b + 1)][static_cast<std::size_t>(m)];
+                auto& after = at[static_cast<std::size_t>(b) + 1][static_cast<std::size_t>(m)];
                 after.here = std::min(after.here, plus(standing, written));
             }
         }
@@ -403,7 +403,7 @@ long FloorPricer::movedRow(int row, const FloorCell* wanted) const {
             return edit;
         }
     }
-    const int k = wanted[0].background;
+    const std::int8_t k = wanted[0].background;
     bool blank = wanted[0].glyph == ' ' && (caps_.eraseUsesBackground || k == defaultBackground);
     for (int c = 0; c < columns && blank; ++c) {
         blank = wanted[c].glyph == ' ' && wanted[c].background == k;
