@@ -4,12 +4,16 @@
 // what each span had to show and what its floor is.
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
 #include "measurements.hpp"
+#include "model/cp437.hpp"
 #include "model_run.hpp"
 #include "screen_checks.hpp"
 #include "session_helpers.hpp"
@@ -71,10 +75,13 @@ long endingFloor(const TerminalCaps& caps, int cycle, int rotation) {
 ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, int steps,
                          int answers) {
     ByteFigures figures;
+    // Worked out before the run and after it, never while the program waits
+    // to be read.
+    const StepFloors floors = stepFloors(caps);
+    std::vector<std::pair<int, int>> cyclesSeen;  // cycle, rotation
     e2e::SpawnOptions options = optionsFor(program, caps.name);
     e2e::PtySession session(e2e::freezeClock(options));
     e2e::LottoModel model(e2e::frozenReading);
-    const StepFloors floors = stepFloors(caps);
 
     // The first screen: everything up to the first cycle painted, while its
     // prompt row is still empty.
@@ -118,7 +125,7 @@ ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, i
         // step taken between the last look and the "y" would be counted too.
         if (stepsBetween(rotation, rotationShown(session.screen())) == 2) {
             figures.cycleBytes.push_back(static_cast<double>(session.output().size() - before));
-            figures.cycleFloor.push_back(static_cast<double>(cycleFloor(caps, cycle, rotation)));
+            cyclesSeen.emplace_back(cycle, rotation);
         }
     }
 
@@ -130,16 +137,20 @@ ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, i
     session.waitForExit();
     figures.endingBytes = static_cast<double>(session.output().size() - before);
     figures.endingFloor = static_cast<double>(endingFloor(caps, answers + 1, rotation));
+    for (const auto& [cycle, turned] : cyclesSeen) {
+        figures.cycleFloor.push_back(static_cast<double>(cycleFloor(caps, cycle, turned)));
+    }
     return figures;
 }
 
 std::vector<double> measureStartUps(const std::string& program, const std::string& terminalType,
-                                    int runs) {
+                                    int runs, const std::vector<std::string>& arguments) {
     std::vector<double> samples;
     e2e::LottoModel model(e2e::frozenReading);
     const auto painted = paintedLike(model.nextCycle());
     for (int run = 0; run < runs; ++run) {
         e2e::SpawnOptions options = optionsFor(program, terminalType);
+        options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
         const auto started = SteadyClock::now();
         e2e::PtySession session(e2e::freezeClock(options));
         require(session.waitFor(painted), "the first screen");
@@ -148,6 +159,40 @@ std::vector<double> measureStartUps(const std::string& program, const std::strin
         session.waitForExit();
     }
     return samples;
+}
+
+long peakAtFirstScreen(const std::string& program, const std::string& terminalType,
+                       const std::vector<std::string>& arguments) {
+    e2e::LottoModel model(e2e::frozenReading);
+    e2e::SpawnOptions options = optionsFor(program, terminalType);
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    e2e::PtySession session(e2e::freezeClock(options));
+    require(session.waitFor(paintedLike(model.nextCycle())), "the first screen");
+    const long peak = peakResidentKiB(session.pid());
+    session.send("n");
+    session.waitForExit();
+    return peak;
+}
+
+void writeFirstScreen(const std::string& path) {
+    e2e::LottoModel model(e2e::frozenReading);
+    const console::TextScreen& screen = model.nextCycle();
+    std::vector<unsigned char> bytes;
+    for (const console::Cell& cell : screen.cells()) {
+        const std::uint32_t glyph = console::cp437ToUnicode(cell.glyph);
+        const auto* raw = reinterpret_cast<const unsigned char*>(&glyph);
+        bytes.insert(bytes.end(), raw, raw + sizeof glyph);
+        bytes.push_back(static_cast<unsigned char>(cell.foreground));
+        bytes.push_back(static_cast<unsigned char>(cell.background));
+        bytes.push_back(0);
+        bytes.push_back(0);
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    if (!file) {
+        throw std::runtime_error("cannot write " + path);
+    }
 }
 
 }  // namespace bench

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -10,16 +11,16 @@ namespace bench {
 
 // The floor: a lower bound of the bytes that turn what the terminal shows
 // into the next screen, span by span (a span is what a program sends
-// between two waits). BENCHMARKS.md says what it counts and why no renderer
-// that paints with these capabilities can send less.
+// between two waits), whatever order the cells are painted in.
+// BENCHMARKS.md says what it counts and why no program can send less.
 //
-// Each changed row is priced at the cheapest of its ways (its changed runs
-// written, repeated or erased, with motions or writing through between
-// them; or the row turned by a deleted and an inserted character), after
-// an optional erase of the rest of the screen from the start of a row. The
-// pen (colours, bold) is walked over the cells in the order they are
-// painted. Rows, pens and cursor places are searched together, keeping
-// every pen and place a span can end in as a start of the next.
+// The bytes of a span are priced in parts that no byte belongs to twice:
+// the pen (each colour a changed cell needs, set at least once), and for
+// each changed row its cells (written, repeated, erased, or the row turned
+// by a deleted and an inserted character, or the whole row moved) with the
+// motion into each stretch of them, priced from the cheapest place the
+// cursor can stand before it: the end of some other stretch of the span, or
+// where the last span may have left it.
 class FloorPricer {
 public:
     explicit FloorPricer(const TerminalCaps& caps);
@@ -27,55 +28,60 @@ public:
     // The floor of the span that shows `next`; the terminal then shows it.
     long price(const FloorScreen& next);
 
-    struct Pen {
-        std::int8_t foreground = -1;  // terminal colour; -1 unknown, 16 default
-        std::int8_t background = -1;  // -1 unknown, 8 default
-        bool bold = false;
-        friend bool operator==(const Pen&, const Pen&) = default;
-    };
-    // The cursor stands on `row` somewhere in columns lo..hi (81: waiting
-    // to wrap after column 80); row 0: not known.
-    struct Cursor {
+    // A place the cursor can stand at: column 81 waits to wrap after 80.
+    struct Place {
         int row = 0;
-        int lo = 0;
-        int hi = 0;
-        friend bool operator==(const Cursor&, const Cursor&) = default;
+        int column = 0;
+        friend bool operator==(const Place&, const Place&) = default;
     };
-    // A pen the next cells need: foreground -1 when any will do.
-    struct Need {
-        std::int8_t foreground;
-        std::int8_t background;
-    };
-    struct RowPlan {
-        bool work = false;
-        long cost = 0;  // motions and glyphs, not the pen
-        std::vector<Need> needs;
-        Cursor exit;
+    // A place a span may end at, and what ending there costs beyond the
+    // span's floor (its row painted a dearer way).
+    struct Spot {
+        int column = 0;
+        long extra = 0;
     };
 
 private:
-    struct State {
-        Pen pen;
-        int erased = -1;  // the background the rest of the screen was erased in
-        Cursor cursor;
-        long cost = 0;
-    };
+    using Row = std::array<FloorCell, TerminalCaps::columns>;
 
-    RowPlan plainRow(int row, const FloorCell* shown, const FloorCell* wanted,
-                     const Cursor& from) const;
-    RowPlan shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted,
-                       const Cursor& from) const;
-    long enter(const Cursor& from, int row, int column, const FloorCell* wanted) const;
-    long across(int lo, int hi, int column) const;
+    // endingInErase, where given, takes the least cost that leaves an
+    // erase open to the row's end.
+    long rowCost(int row, const FloorCell* shown, const FloorCell* wanted, bool erased,
+                 long* endingInErase = nullptr) const;
+    long plainRow(int row, const FloorCell* shown, const FloorCell* wanted,
+                  long* endingInErase = nullptr) const;
+    long shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const;
+    long movedRow(int row, const FloorCell* wanted) const;
+    void collectPlaces(int row, const FloorCell* shown, const FloorCell* wanted,
+                       std::vector<Spot>& list) const;
+    void addPlace(std::vector<Spot>& list, int column, long extra) const;
+    long landing(int row, int column, int excludedFrom, int excludedTo,
+                 bool fromLastSpan = true) const;
+    long motion(const Place& from, const Place& to) const;
+    long across(int from, int column) const;
+    long acrossOnce(int from, int column) const;
     long tabsFrom(int start, int column) const;
-    long penCost(Pen& pen, const Need& need) const;
     long glyphBytes(const FloorCell& cell) const;
-    static void add(std::vector<State>& states, const State& state);
+    long through(const FloorCell* wanted, int from, int to) const;
+    long penFloor(const FloorScreen& next);
 
     const TerminalCaps& caps_;
     FloorScreen shown_;
-    std::vector<State> starts_;
-    long switchMargin_ = 0;
+    bool known_ = false;  // whether anything was sent yet
+    // Where stretches of this span and the last may end, by row (0: none).
+    std::array<std::vector<Spot>, TerminalCaps::rows + 1> places_;
+    std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlaces_;
+    std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlacesNext_;
+    mutable std::vector<long> landings_;
+    mutable std::vector<long> landingsWithinSpan_;
+    std::vector<long> acrossTable_;
+    std::vector<int> erasedIn_;  // backgrounds an erase may leave in this span
+    // The colours the pen may hold when a span starts.
+    std::array<bool, 17> foregroundMayBe{};
+    std::array<bool, 9> backgroundMayBe{};
+    bool boldMayBe = false;
+    bool graphicsMayBe = false;
+    long firstMotion_ = 0;
 };
 
 }  // namespace bench

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "lotto_run.hpp"
@@ -70,6 +72,7 @@ struct Comparison {
     std::string terminalType;
     Subject program;
     Subject peer;
+    Subject cPeer;  // start-ups and memory only
 };
 
 // Runs one group of measurements. A group that fails says why in a row of
@@ -91,16 +94,24 @@ void measureSubject(Subject& subject, const std::string& path, const TerminalCap
     subject.measured = true;
 }
 
-// Start-ups of the program and the peer taken in turn, so that a change in
-// the machine's load falls on both alike.
+// Start-ups of the program and the peers taken in turn, so that a change in
+// the machine's load falls on all alike.
 void measureStartUpsInTurn(Comparison& comparison, const BenchSetup& setup) {
+    const std::vector<std::string> none;
+    const std::vector<std::string> screen{setup.cPeerScreen};
     for (int run = 0; run < startUpRuns; ++run) {
-        for (auto [subject, path] : {std::pair{&comparison.program, setup.program},
-                                     std::pair{&comparison.peer, setup.peer}}) {
-            const std::vector<double> one = measureStartUps(path, comparison.terminalType, 1);
+        for (auto [subject, path, arguments] :
+             {std::tuple{&comparison.program, setup.program, &none},
+              std::tuple{&comparison.peer, setup.peer, &none},
+              std::tuple{&comparison.cPeer, setup.cPeer, &screen}}) {
+            const std::vector<double> one =
+                measureStartUps(path, comparison.terminalType, 1, *arguments);
             subject->startUps.insert(subject->startUps.end(), one.begin(), one.end());
         }
     }
+    comparison.cPeer.bytes.peakResidentKiB =
+        peakAtFirstScreen(setup.cPeer, comparison.terminalType, screen);
+    comparison.cPeer.measured = true;
 }
 
 // Every slow-line run at once: they mostly wait for the line.
@@ -218,6 +229,25 @@ std::vector<TableRow> comparisonRows(const std::vector<Comparison>& comparisons)
     return rows;
 }
 
+// The C peer's column: its start-up and memory, nothing else.
+std::vector<TableRow> withCPeer(std::vector<TableRow> rows, const std::vector<Comparison>& all) {
+    for (TableRow& row : rows) {
+        std::string value = "-";
+        for (const Comparison& c : all) {
+            if (row.size() < 2 || row[1] != c.terminalType || !c.cPeer.measured) {
+                continue;
+            }
+            if (row[0].rfind("start to first full screen", 0) == 0) {
+                value = formatted("%.1f ms", median(c.cPeer.startUps));
+            } else if (row[0].rfind("peak resident memory", 0) == 0) {
+                value = std::to_string(c.cPeer.bytes.peakResidentKiB) + " KiB";
+            }
+        }
+        row.insert(row.begin() + 4, value);
+    }
+    return rows;
+}
+
 std::vector<TableRow> targetRows(const Comparison& xterm) {
     std::vector<TableRow> rows;
     const ByteFigures& b = xterm.program.bytes;
@@ -295,7 +325,7 @@ int runSlowLines(const BenchSetup& setup) {
     std::vector<Comparison> comparisons;
     comparisons.reserve(terminalTypes.size());
     for (const std::string& type : terminalTypes) {
-        comparisons.push_back({type, {}, {}});
+        comparisons.push_back({type, {}, {}, {}});
     }
     std::vector<TableRow> failures;
     runGroup("slow lines (every run at once)", failures,
@@ -323,7 +353,7 @@ int run(const BenchSetup& setup) {
     std::vector<Comparison> comparisons;
     const bool frozen = e2e::clockCanBeFrozen();
     for (const std::string& type : terminalTypes) {
-        comparisons.push_back({type, {}, {}});
+        comparisons.push_back({type, {}, {}, {}});
         if (!frozen) {
             continue;
         }
@@ -349,8 +379,8 @@ int run(const BenchSetup& setup) {
     targets.insert(targets.end(), failures.begin(), failures.end());
 
     std::cerr << std::flush;
-    std::cout << "lotto639 and lotto639_ncurses_peer on an 80x25 pty, " << today() << ", "
-              << std::thread::hardware_concurrency() << " CPUs\n\n";
+    std::cout << "lotto639, lotto639_ncurses_peer and lotto639_c_peer on an 80x25 pty, " << today()
+              << ", " << std::thread::hardware_concurrency() << " CPUs\n\n";
     if (!frozen) {
         std::cout << "libfaketime not found: no figures beside the peer and the floor\n";
     } else {
@@ -360,9 +390,10 @@ int run(const BenchSetup& setup) {
                 complete.push_back(c);
             }
         }
-        printTable(std::cout,
-                   {"figure", "TERM", "lotto639", "ncurses peer", "floor", "lotto639 / floor"},
-                   comparisonRows(complete));
+        printTable(
+            std::cout,
+            {"figure", "TERM", "lotto639", "ncurses peer", "C peer", "floor", "lotto639 / floor"},
+            withCPeer(comparisonRows(complete), complete));
     }
     std::cout << "\n";
     printTable(std::cout, {"figure (xterm-256color)", "measured", "floor/target", "verdict"},
@@ -383,17 +414,27 @@ int main(int argc, char** argv) {
         std::cerr << "usage: lotto639_bench [--slow-lines] [path of lotto639]\n";
         return 2;
     }
+    const std::string screenFile =
+        "/tmp/lotto639_bench_screen_" + std::to_string(::getpid()) + ".bin";
     const bench::BenchSetup setup{argc == first + 1 ? argv[first] : e2e::builtProgram(),
-                                  LOTTO639_PEER, LOTTO639_ALLOC_COUNTER, slowLinesOnly};
-    for (const std::string& path : {setup.program, setup.peer}) {
+                                  LOTTO639_PEER,
+                                  LOTTO639_C_PEER,
+                                  screenFile,
+                                  LOTTO639_ALLOC_COUNTER,
+                                  slowLinesOnly};
+    for (const std::string& path : {setup.program, setup.peer, setup.cPeer}) {
         if (::access(path.c_str(), X_OK) != 0) {
             std::cerr << "lotto639_bench: cannot run " << path << "\n";
             return 2;
         }
     }
     try {
-        return bench::run(setup);
+        bench::writeFirstScreen(screenFile);
+        const int status = bench::run(setup);
+        std::remove(screenFile.c_str());
+        return status;
     } catch (const std::exception& error) {
+        std::remove(screenFile.c_str());
         std::cerr << "lotto639_bench: " << error.what() << "\n";
         return 1;
     }

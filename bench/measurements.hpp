@@ -11,6 +11,8 @@ namespace bench {
 struct BenchSetup {
     std::string program;       // path of lotto639
     std::string peer;          // path of lotto639_ncurses_peer
+    std::string cPeer;         // path of lotto639_c_peer
+    std::string cPeerScreen;   // the first screen, as the C peer reads it
     std::string allocCounter;  // the heap-call counter to preload
     bool slowLinesOnly = false;
 };
@@ -35,8 +37,17 @@ ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, i
 
 // From the start (fork and exec) to the first cycle fully on the screen, in
 // fresh runs under a frozen clock.
+// arguments: given to the program after its name.
 std::vector<double> measureStartUps(const std::string& program, const std::string& terminalType,
-                                    int runs);
+                                    int runs, const std::vector<std::string>& arguments = {});
+
+// The peak resident set (VmHWM, KiB) once the first screen is shown.
+long peakAtFirstScreen(const std::string& program, const std::string& terminalType,
+                       const std::vector<std::string>& arguments);
+
+// Writes the first screen under the frozen clock in the form
+// lotto639_c_peer reads.
+void writeFirstScreen(const std::string& path);
 
 // System calls while the program only turns its prompt, counted by strace
 // attached for a few seconds; calls < 0 when strace cannot be run.

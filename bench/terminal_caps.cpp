@@ -9,8 +9,9 @@ namespace bench {
 
 namespace {
 
-// A motion string the tty's output processing would change (a newline
-// becomes CR LF under ONLCR) is of no use.
+// A string the tty's output processing would change (a newline becomes
+// CR LF under ONLCR) moves the cursor in a way of its own: it is used only
+// where that is known (lineStart).
 bool usable(const std::string& bytes) {
     return !bytes.empty() && bytes.find('\n') == std::string::npos;
 }
@@ -19,9 +20,40 @@ int sizeOf(const std::string& bytes) {
     return usable(bytes) ? static_cast<int>(bytes.size()) : TerminalCaps::none;
 }
 
+// What the terminal receives for a string whose newlines the tty turns into
+// CR LF.
+int sizeWithCarriageReturns(const std::string& bytes) {
+    return bytes.empty() ? TerminalCaps::none
+                         : static_cast<int>(bytes.size() + static_cast<std::size_t>(std::count(
+                                                               bytes.begin(), bytes.end(), '\n')));
+}
+
+// The glyph the DEC line-drawing set shows for an acsc name, where it has one.
+char32_t graphicOf(char name) {
+    static constexpr char32_t set[] = {
+        0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+        0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
+        0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7};
+    switch (name) {
+    case '+':
+        return 0x2192;
+    case ',':
+        return 0x2190;
+    case '-':
+        return 0x2191;
+    case '.':
+        return 0x2193;
+    case '0':
+        return 0x25AE;
+    default:
+        return name >= '`' && name <= '~' ? set[name - '`'] : 0;
+    }
+}
+
 }  // namespace
 
-TerminalCaps::TerminalCaps(const std::string& terminalType) : name(terminalType) {
+TerminalCaps::TerminalCaps(const std::string& terminalType, bool newlineStartsLine)
+    : name(terminalType) {
     const console::Terminfo entry = console::Terminfo::load(terminalType);
     const auto plain = [&entry](const char* capability) {
         return sizeOf(entry.output(entry.string(capability)));
@@ -36,6 +68,7 @@ TerminalCaps::TerminalCaps(const std::string& terminalType) : name(terminalType)
         throw std::runtime_error(terminalType + " lacks cup, setaf, setab or 8 colours");
     }
     eraseUsesBackground = entry.flag("bce");
+    autoMargins = entry.flag("am");
 
     cup.reserve(static_cast<std::size_t>(rows) * columns);
     for (int row = 0; row < rows; ++row) {
@@ -56,6 +89,10 @@ TerminalCaps::TerminalCaps(const std::string& terminalType) : name(terminalType)
     forward = table("cuf", 0, columns);
     backward = table("cub", 0, columns);
     eraseCharacters = table("ech", 0, columns);
+    rowsUp = table("cuu", 0, rows);
+    rowsDown = table("cud", 0, rows);
+    rowsUp[1] = std::min({rowsUp[1], plain("cuu1"), plain("ri")});
+    rowsDown[1] = std::min(rowsDown[1], plain("cud1"));
     forward[1] = std::min(forward[1], plain("cuf1"));
     // Backspace moves one left where the entry says so (bs, or cub1 = ^H).
     const std::string cub1 = entry.output(entry.string("cub1"));
@@ -75,6 +112,29 @@ TerminalCaps::TerminalCaps(const std::string& terminalType) : name(terminalType)
     home = plain("home");
     carriageReturn = plain("cr");
     tab = plain("ht");
+    backTab = plain("cbt");
+    eraseToLineStart = plain("el1");
+    insertLine = std::min(plain("il1"), with(entry.string("il"), 1));
+    deleteLine = std::min(plain("dl1"), with(entry.string("dl"), 1));
+    // A newline goes to the next row's start only where the tty makes it
+    // CR LF; nel does wherever it is sent unchanged.
+    lineStart = plain("nel");
+    for (const char* capability : {"cud1", "ind", "nel"}) {
+        const std::string bytes = entry.output(entry.string(capability));
+        const bool startsLine = bytes == "\n" || bytes == "\r\n";
+        if (newlineStartsLine && startsLine) {
+            lineStart = std::min(lineStart, sizeWithCarriageReturns(bytes));
+        }
+    }
+    if (const std::string smacs = entry.output(entry.string("smacs")); usable(smacs)) {
+        enterGraphics = static_cast<int>(smacs.size());
+        const std::string acsc = entry.string("acsc");
+        for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {
+            if (const char32_t glyph = graphicOf(acsc[i]); glyph != 0) {
+                graphicGlyphs.push_back(glyph);
+            }
+        }
+    }
     tabWidth = tab == none ? 0 : entry.number("it").value_or(8);
     clearToEndOfLine = plain("el");
     clearToEndOfScreen = plain("ed");

@@ -7,9 +7,10 @@
 namespace bench {
 
 // What each capability the floor may use costs on one terminal type, in
-// bytes, as its terminfo entry spells it (expanded, padding as the output
-// routine sends it at no line speed). `none` where the entry lacks it or
-// where it cannot be used.
+// bytes that reach the terminal, as its terminfo entry spells it (expanded,
+// padding as the output routine sends it at no line speed; a newline counts
+// as the carriage return and line feed the tty's output processing makes of
+// it). `none` where the entry lacks it or where it cannot be used.
 struct TerminalCaps {
     static constexpr int none = 1 << 20;
     static constexpr int columns = 80;
@@ -17,11 +18,15 @@ struct TerminalCaps {
 
     // Reads the entry; throws std::runtime_error when the type is unknown or
     // lacks cursor addressing or colours.
-    explicit TerminalCaps(const std::string& terminalType);
+    // newlineStartsLine: the tty turns a newline into a carriage return and
+    // line feed (OPOST and ONLCR, as the program leaves them and as a new
+    // pseudo-terminal has them), so "\n" moves to the next row's start.
+    explicit TerminalCaps(const std::string& terminalType, bool newlineStartsLine = true);
 
     std::string name;
     int colors = 8;                    // 8: bright foregrounds need bold
     bool eraseUsesBackground = false;  // bce
+    bool autoMargins = false;          // am: writing past column 80 goes on below
     int tabWidth = 0;                  // it; 0: no tab stops to move by
 
     int cursorAddress(int row, int column) const {
@@ -38,6 +43,8 @@ struct TerminalCaps {
     std::vector<int> rowAddress;       // vpa (1..25)
     std::vector<int> forward;          // cheapest of cuf n and cuf1 (n = 1)
     std::vector<int> backward;         // cheapest of cub n, cub1 and n backspaces
+    std::vector<int> rowsUp;           // cheapest of cuu n, cuu1 and ri (n = 1), column kept
+    std::vector<int> rowsDown;         // cheapest of cud n and a cud1 that keeps the column
     std::vector<int> eraseCharacters;  // ech
     std::vector<int> repeat;           // rep of one ASCII glyph n times
     int insertOne = none;              // cheapest of ich1 and ich 1
@@ -45,6 +52,14 @@ struct TerminalCaps {
     int home = none;
     int carriageReturn = none;
     int tab = none;
+    int backTab = none;           // cbt
+    int lineStart = none;         // to the next row's column 1: a newline, or nel
+    int eraseToLineStart = none;  // el1
+    int insertLine = none;        // cheapest of il1 and il 1
+    int deleteLine = none;        // cheapest of dl1 and dl 1
+    int enterGraphics = none;     // smacs
+    // Glyphs (Unicode) the line-drawing set shows for one byte, by acsc.
+    std::vector<char32_t> graphicGlyphs;
     int clearToEndOfLine = none;    // el
     int clearToEndOfScreen = none;  // ed
     int clearScreen = none;         // clear (homes the cursor)

@@ -133,6 +133,70 @@ TEST_P(RendererChoices, RunsOfOneCellAreErasedOrRepeatedWhereTheEntryAllows) {
     }
 }
 
+// A screen of black blanks, colours and text, painted from nothing on a
+// window of the given size and replayed in an emulator of that size.
+struct PaintedFromNothing {
+    PaintedFromNothing(const std::string& terminalType, int rows, int columns)
+        : profile(console::profileFor(console::Terminfo::load(terminalType),
+                                      console::LocaleFacts::utf8Locale())),
+          renderer(profile, out),
+          terminal(rows, columns) {
+        renderer.resize(rows, columns);
+        screen.setObserver(&renderer);
+        paintPromptRow(screen);
+        screen.setColors(14, 1);
+        screen.moveCursor(5, 20);
+        screen.printLine("Your Lucky Numbers");
+        screen.setColors(15, 3);
+        screen.moveCursor(25, 70);
+        screen.printLine("corner end");
+        sent = out.take();
+        terminal.feed(sent);
+    }
+
+    console::TerminalProfile profile;
+    testing_support::RecordingSink out;
+    console::ScreenRenderer renderer;
+    TextScreen screen;
+    e2e::TerminalScreen terminal;
+    std::string sent;
+};
+
+TEST_P(RendererChoices, ALargerWindowCostsTheGridAndTheEraseOutsideIt) {
+    constexpr int rows = 40;
+    constexpr int columns = 100;
+    const PaintedFromNothing grid(GetParam(), TextScreen::rows, TextScreen::columns);
+    const PaintedFromNothing larger(GetParam(), rows, columns);
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const e2e::TerminalCell shown = larger.terminal.cell(row, column);
+            if (row <= TextScreen::rows && column <= TextScreen::columns) {
+                const console::Cell& want = larger.screen.cell(row, column);
+                ASSERT_EQ(shown.glyph, console::cp437ToUnicode(want.glyph))
+                    << "cell " << row << "," << column;
+                ASSERT_EQ(shown.background, want.background) << "cell " << row << "," << column;
+            } else {
+                ASSERT_EQ(shown.glyph, U' ') << "cell " << row << "," << column;
+                ASSERT_EQ(shown.background, e2e::TerminalCell::defaultColor)
+                    << "outside the grid, cell " << row << "," << column;
+            }
+        }
+    }
+    // The erase outside: the default colours, the rows below, the columns
+    // right of each row; and the pen set again for the grid.
+    const console::TerminalProfile& p = larger.profile;
+    std::size_t outside = p.resetAttributes.size();
+    if (!p.clearToEndOfScreen.empty()) {
+        outside += p.cursorAddress(TextScreen::rows + 1, 1).size() + p.clearToEndOfScreen.size();
+    }
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+        outside += p.cursorAddress(row, TextScreen::columns + 1).size() + p.clearToEndOfLine.size();
+    }
+    outside += p.background[0].size() + p.foreground[7].size();
+    EXPECT_LE(larger.sent.size(), grid.sent.size() + outside)
+        << "80x25: " << grid.sent.size() << " bytes";
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererChoices,
                          ::testing::Values("xterm-256color", "screen-256color", "linux",
                                            "tmux-256color"),

@@ -83,17 +83,22 @@ void ScreenRenderer::clearInDefaultColors() {
 }
 
 // Nothing is known of what the terminal shows: blank it first. Where
-// erasing fills with the current background and the terminal is no larger
-// than the grid, it is blanked in the background most of the screen has, so
-// that the cells blank in it are already right.
+// erasing fills with the current background, it is blanked in the
+// background most of the screen has, so that the cells blank in it are
+// already right; on a terminal larger than the grid what lies outside is
+// then erased again in the terminal's own colours.
 void ScreenRenderer::startFromNothing(const TextScreen& screen) {
     outsideBlank_ = true;
-    const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
+    const bool tallerThanGrid = rows_ > TextScreen::rows;
+    const bool widerThanGrid = columns_ > TextScreen::columns;
+    const bool outsideErasable = (!tallerThanGrid || !profile_.clearToEndOfScreen.empty()) &&
+                                 (!widerThanGrid || !profile_.clearToEndOfLine.empty()) &&
+                                 profile_.cursorAddress;
     const Cell blank{' ', 7, 0, false};
     const auto& cells = screen.cells();
     const auto blanks = std::count_if(
         cells.begin(), cells.end(), [&blank](const Cell& cell) { return looksSame(cell, blank); });
-    if (!profile_.eraseUsesBackground || largerThanGrid ||
+    if (!profile_.eraseUsesBackground || !outsideErasable ||
         blanks < static_cast<long>(cells.size()) / 4) {
         clearInDefaultColors();
         return;
@@ -104,6 +109,31 @@ void ScreenRenderer::startFromNothing(const TextScreen& screen) {
     shown_.fill(blank);
     known_.fill(true);
     compareAll_ = true;
+    if (tallerThanGrid || widerThanGrid) {
+        eraseOutsideGrid();
+    }
+}
+
+// In the terminal's own colours: the rows below the grid, then the columns
+// right of it, row by row (a row address keeps the column where that is
+// shorter). The cursor stands outside the grid afterwards.
+void ScreenRenderer::eraseOutsideGrid() {
+    buffer_ += profile_.resetAttributes;
+    if (rows_ > TextScreen::rows) {
+        buffer_ += profile_.cursorAddress(TextScreen::rows + 1, 1);
+        buffer_ += profile_.clearToEndOfScreen;
+    }
+    if (columns_ > TextScreen::columns) {
+        const int rows = std::min(rows_, TextScreen::rows);
+        for (int row = 1; row <= rows; ++row) {
+            const std::string address = profile_.cursorAddress(row, TextScreen::columns + 1);
+            const std::string* down = row > 1 ? profile_.rowAddress.at(row) : nullptr;
+            buffer_ += down != nullptr && down->size() < address.size() ? *down : address;
+            buffer_ += profile_.clearToEndOfLine;
+        }
+    }
+    at_ = Position{};
+    at_.pen.known = true;  // the terminal's own colours, no attributes
 }
 
 // The program's notice of the size it needs and the size the window has,

@@ -83,6 +83,7 @@ private:
     void paint(const TextScreen& screen, const ScreenDamage* damage);
     void clearInDefaultColors();
     void startFromNothing(const TextScreen& screen);
+    void eraseOutsideGrid();
     void showSizeNotice();
     void paintRow(int row, int first, int last, const Cell* wanted);
     RowState rowState(int row) const;

@@ -192,6 +192,10 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     if (profile.clearToEndOfLine.find('m') != std::string::npos) {
         profile.clearToEndOfLine.clear();
     }
+    profile.clearToEndOfScreen = sendCapability("ed");
+    if (profile.clearToEndOfScreen.find('m') != std::string::npos) {
+        profile.clearToEndOfScreen.clear();
+    }
     profile.eraseUsesBackground = entry.flag("bce");
     // A table of a counted capability for 1..80, with the one-step form
     // where that is shorter.

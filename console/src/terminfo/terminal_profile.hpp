@@ -97,6 +97,7 @@ struct TerminalProfile {
     CountedCapability insertCharacters;  // ich, or ich1 for 1
     CountedCapability deleteCharacters;  // dch, or dch1 for 1
     std::string clearToEndOfLine;        // el
+    std::string clearToEndOfScreen;      // ed
     // Erasing fills with the current background (bce); otherwise erased
     // cells show the terminal's own colours.
     bool eraseUsesBackground = false;

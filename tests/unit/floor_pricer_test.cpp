@@ -1,0 +1,106 @@
+// The benchmark's floor is a lower bound: over every run of waits from the
+// start, the program's own renderer sends no fewer bytes than the floor of
+// the same spans, on each terminal type the benchmark measures; and a span
+// that changes nothing costs nothing.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/text_screen.hpp"
+#include "fakes.hpp"
+#include "floor_pricer.hpp"
+#include "floor_screen.hpp"
+#include "picker/lottery_program.hpp"
+#include "recording_sink.hpp"
+#include "render/deferred_paint.hpp"
+#include "render/screen_renderer.hpp"
+#include "terminal_caps.hpp"
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
+
+namespace {
+
+// At every wait: the paint held back goes out, and the screen and the bytes
+// sent so far are kept.
+class WaitRecorder : public console::Keyboard {
+public:
+    WaitRecorder(std::deque<console::KeyText> keys, const console::TextScreen& screen,
+                 console::DeferredPaint& paint, const testing_support::RecordingSink& out)
+        : keys_(std::move(keys)), screen_(screen), paint_(paint), out_(out) {}
+
+    void awaitInput(std::chrono::milliseconds) override {
+        paint_.flush(screen_);
+        screens.push_back(bench::floorScreenOf(screen_));
+        sent.push_back(out_.bytes().size());
+    }
+    console::KeyText pollKey() override {
+        if (keys_.empty()) {
+            return "n";
+        }
+        console::KeyText key = keys_.front();
+        keys_.pop_front();
+        return key;
+    }
+
+    std::vector<bench::FloorScreen> screens;
+    std::vector<std::size_t> sent;
+
+private:
+    std::deque<console::KeyText> keys_;
+    const console::TextScreen& screen_;
+    console::DeferredPaint& paint_;
+    const testing_support::RecordingSink& out_;
+};
+
+class FloorPricerTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
+    const console::TerminalProfile profile = console::profileFor(
+        console::Terminfo::load(GetParam()), console::LocaleFacts::utf8Locale());
+    testing_support::RecordingSink out;
+    console::ScreenRenderer renderer(profile, out);
+    renderer.resize(console::TextScreen::rows, console::TextScreen::columns);
+    console::DeferredPaint paint(renderer);
+    console::TextScreen screen;
+    screen.setObserver(&paint);
+    // Turns of the prompt, a new round, more turns, another round.
+    std::deque<console::KeyText> keys(70);
+    keys.emplace_back("y");
+    keys.insert(keys.end(), 5, "");
+    keys.emplace_back("y");
+    keys.insert(keys.end(), 3, "");
+    WaitRecorder keyboard(keys, screen, paint, out);
+    const testing_support::FixedClock clock(testing_support::readingAt(2026, 12, 31, 23, 59, 58));
+    console::RandomSource random;
+    picker::LotteryProgram program(screen, keyboard, clock, random, std::chrono::milliseconds{0});
+    program.run();
+    paint.finish(screen);
+    screen.setObserver(nullptr);
+
+    const bench::TerminalCaps caps(GetParam());
+    bench::FloorPricer pricer(caps);
+    long floor = 0;
+    std::size_t sentBefore = 0;
+    for (std::size_t wait = 0; wait < keyboard.screens.size(); ++wait) {
+        const long span = pricer.price(keyboard.screens[wait]);
+        floor += span;
+        const std::size_t sent = keyboard.sent[wait];
+        EXPECT_LE(floor, static_cast<long>(sent)) << "at wait " << wait;
+        if (sent == sentBefore) {
+            EXPECT_EQ(span, 0) << "a wait that changed nothing, wait " << wait;
+        }
+        sentBefore = sent;
+    }
+    EXPECT_GT(floor, 0);
+    floor += pricer.price(bench::endScreenOf(screen));
+    EXPECT_LE(floor, static_cast<long>(out.bytes().size())) << "at the end";
+}
+
+INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPricerTest,
+                         testing::Values("xterm-256color", "screen-256color", "linux"));
+
+}  // namespace
