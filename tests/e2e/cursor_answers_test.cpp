@@ -295,10 +295,10 @@ TEST(CursorAnswers, KeysTypedAfterTheAwaitedAnswerStayForTheShell) {
 
 TEST(CursorAnswers, NoQuestionIsAskedWhileKeysTypedAheadWait) {
     auto options = lottoOptions();
-    PtySession session(options);
     // Typed before the program has taken the terminal: it ends the run
     // before any answer could come.
-    session.send("n");
+    options.typedAhead = "n";
+    PtySession session(options);
     expectEndedByKey(session, "n");
     EXPECT_EQ(session.questionsAsked(), 0);
 }

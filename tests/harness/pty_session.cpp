@@ -262,6 +262,11 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.rows, opti
         }
     }
     initialState_ = stateOf(slave_);
+    if (!options.typedAhead.empty() &&
+        write(master_, options.typedAhead.data(), options.typedAhead.size()) !=
+            static_cast<ssize_t>(options.typedAhead.size())) {
+        throwErrno("write typed-ahead keys");
+    }
     if (options.outputSuspended && tcflow(slave_, TCOOFF) != 0) {
         throwErrno("tcflow TCOOFF");
     }

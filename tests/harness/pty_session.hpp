@@ -51,6 +51,9 @@ struct SpawnOptions {
     // with a parent elsewhere in its session, as a session leader's group
     // alone has not; two idle helpers in the session provide such a member.
     bool jobControl = false;
+    // Keys typed before the program starts: they are in the terminal's
+    // input before it runs, whatever the machine's load.
+    std::string typedAhead;
     // Starts with the terminal's output stopped (resumeOutput starts it):
     // the program's first write to the terminal waits.
     bool outputSuspended = false;
