@@ -88,6 +88,51 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryRunsOut,
                              return std::string(param.param.name);
                          });
 
+class MemoryGoneAtTheEnd : public ::testing::TestWithParam<MemoryFailure> {};
+
+// Memory that runs out at the prompt answered "n": the run's end frees
+// nothing the failed allocations may have left half made, and the process
+// exits with its status (0, or 1 with the report), the terminal given back.
+TEST_P(MemoryGoneAtTheEnd, EndsWithItsStatus) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    const MemoryFailure& failure = GetParam();
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
+        .set("LOTTO_FAIL_AFTER", failure.after);
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("n");
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        if (showsText(session.screen(), keyPrompt)) {
+            session.send(" ");
+        }
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_TRUE(*status == ExitStatus::exitedWith(0) || *status == ExitStatus::exitedWith(1))
+        << *status;
+    if (*status == ExitStatus::exitedWith(1)) {
+        EXPECT_NE(session.output().find("Out of memory in module LOTTO639 at address "),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryGoneAtTheEnd,
+                         ::testing::Values(MemoryFailure{"AllFromTheAnswer", "all", "0"},
+                                           MemoryFailure{"ThreeFromTheAnswer", "3", "0"},
+                                           MemoryFailure{"EightFromTheAnswer", "8", "0"},
+                                           MemoryFailure{"OneAfterTheAnswer", "1", "2"}),
+                         [](const ::testing::TestParamInfo<MemoryFailure>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // A report that cannot be written where standard output goes is mentioned
 // on standard error.
 TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -20,6 +19,7 @@
 #include "session/signals.hpp"
 #include "session/terminal_session.hpp"
 #include "session/terminate_guard.hpp"
+#include "terminfo/terminfo.hpp"
 #include "tty/terminal.hpp"
 #include "tty/write_all.hpp"
 
@@ -106,6 +106,12 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
     return exitFailure;
 }
 
+// The session of the run. It is handed back at the end but never taken
+// apart: the process ends just after, and after a failed allocation what it
+// holds (the terminal library's tables above all) may be half made, so that
+// freeing it could crash. Kept here, where a leak checker still sees it.
+TerminalSession* keptSession = nullptr;
+
 }  // namespace
 
 int runOnTerminal(const ProgramIdentity& identity,
@@ -118,10 +124,12 @@ int runOnTerminal(const ProgramIdentity& identity,
         return exitFailure;
     }
     reserve.release();
-    std::unique_ptr<TerminalSession> session;
+    // The run's tables are never taken apart, nor is the session: see
+    // keptSession.
+    Terminfo::keepTablesUntilExit();
     try {
-        session = std::make_unique<TerminalSession>();
-        session->setSizeNotice(identity.sizeNotice);
+        keptSession = new TerminalSession();
+        keptSession->setSizeNotice(identity.sizeNotice);
     } catch (const TerminalUnavailable& error) {
         // Its text says what failed and why.
         std::fprintf(stderr, "%s: %s\n", identity.name, error.what());
@@ -131,8 +139,8 @@ int runOnTerminal(const ProgramIdentity& identity,
         writeStandardOutput(startupOutOfMemory);
         return exitFailure;
     }
+    TerminalSession* const session = keptSession;
     if (!reserve.take()) {
-        session.reset();
         writeStandardOutput(startupOutOfMemory);
         return exitFailure;
     }
@@ -155,14 +163,7 @@ int runOnTerminal(const ProgramIdentity& identity,
         return exitFailure;
     } catch (...) {
         reserve.release();
-        const int status =
-            failWith(*session, identity, std::current_exception(), LOTTO_FAULT_ADDRESS());
-        // The terminal has been handed back and the process ends now. What
-        // the session holds is left for the process's end to take: the
-        // terminal library's tables may be half made after memory ran out,
-        // and taking them apart could crash.
-        static_cast<void>(session.release());  // NOLINT(bugprone-unused-return-value)
-        return status;
+        return failWith(*session, identity, std::current_exception(), LOTTO_FAULT_ADDRESS());
     }
     session->handBack();
     return exitNormal;

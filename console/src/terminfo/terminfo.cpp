@@ -28,13 +28,16 @@ bool isAbsent(const char* value) {
            value == reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
+// Set by keepTablesUntilExit.
+bool tablesKeptUntilExit = false;
+
 TERMINAL* setUp(const char* name, int descriptor, const std::string& shownName) {
     int status = 0;
     TERMINAL* const before = cur_term;
     if (setupterm(name, descriptor, &status) != 0) {
         // A refused entry (a hardcopy or generic one) may still have been
         // made the current one: it is nobody's, so it goes.
-        if (cur_term != nullptr && cur_term != before) {
+        if (cur_term != nullptr && cur_term != before && !tablesKeptUntilExit) {
             del_curterm(cur_term);
         }
         set_curterm(before);
@@ -84,7 +87,7 @@ extern "C" int appendToOutput(int byte) {
 struct Terminfo::Entry {
     TERMINAL* terminal = nullptr;
     ~Entry() {
-        if (terminal != nullptr) {
+        if (terminal != nullptr && !tablesKeptUntilExit) {
             del_curterm(terminal);
         }
     }
@@ -98,6 +101,10 @@ Terminfo& Terminfo::operator=(const Terminfo&) = default;
 Terminfo::Terminfo(Terminfo&&) noexcept = default;
 Terminfo& Terminfo::operator=(Terminfo&&) noexcept = default;
 Terminfo::~Terminfo() = default;
+
+void Terminfo::keepTablesUntilExit() {
+    tablesKeptUntilExit = true;
+}
 
 Terminfo Terminfo::load(const std::string& name) {
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
