@@ -88,6 +88,49 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryRunsOut,
                              return std::string(param.param.name);
                          });
 
+class MemoryGoneForGood : public ::testing::TestWithParam<MemoryFailure> {};
+
+// However many allocations fail, with input and output the terminal the
+// report is shown on it and waits for a key: what it needs was made at the
+// take-over.
+TEST_P(MemoryGoneForGood, ReportWaitsForKey) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    const MemoryFailure& failure = GetParam();
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
+        .set("LOTTO_FAIL_AFTER", failure.after);
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [](const TerminalScreen& screen) {
+        return showsText(screen, keyPrompt) &&
+               showsText(screen, "Out of memory in module LOTTO639 at address ");
+    })));
+    EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(" ");
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryGoneForGood,
+                         ::testing::Values(MemoryFailure{"AllFromTheAnswer", "all", "0"},
+                                           MemoryFailure{"AllFromEarlyInTheCycle", "all", "3"},
+                                           MemoryFailure{"AllFromInTheCycle", "all", "10"},
+                                           MemoryFailure{"AllFromLateInTheCycle", "all", "25"}),
+                         [](const ::testing::TestParamInfo<MemoryFailure>& param) {
+                             return std::string(param.param.name);
+                         });
+
 class MemoryGoneAtTheEnd : public ::testing::TestWithParam<MemoryFailure> {};
 
 // Memory that runs out at the prompt answered "n": the run's end frees

@@ -1,5 +1,6 @@
 #include "session/hand_back.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "session/signals.hpp"
@@ -15,6 +16,13 @@ constexpr std::chrono::milliseconds handBackBound{200};
 }  // namespace
 
 void HandBack::prepare(const TextScreen& screen) {
+    const TerminalProfile& profile = renderer_.profile();
+    for (std::size_t row = 0; row < rowStarts_.size(); ++row) {
+        rowStarts_[row] = profile.exitAlternateCharset + profile.resetAttributes +
+                          profile.cursorAddress(static_cast<int>(row) + 1, 1) +
+                          profile.clearToEndOfLine;
+    }
+    afterCursor_ = profile.showCursor + profile.keypadLocal;
     prepared_ = bytesFor(screen);
     terminal_.prepareFaultHandBack(prepared_);
     signals::setFaultAction(&Terminal::handBackAfterFault);
@@ -40,6 +48,32 @@ void HandBack::leave(const TextScreen& screen, bool lastPaint) {
     } catch (...) {
         terminal_.write(prepared_);
     }
+    terminal_.restoreModes();
+    terminal_.unboundWrites();
+}
+
+int HandBack::writeReport(int cursorRow, std::string_view line, std::string_view keyPrompt) {
+    // A blank row before each line, as the report made with memory has;
+    // kept on the screen.
+    const int lineRow = std::clamp(cursorRow + 1, 1, TextScreen::rows - 2);
+    const int promptRow = lineRow + 2;
+    const auto rowStart = [this](int row) {
+        return std::string_view(rowStarts_[static_cast<std::size_t>(row - 1)]);
+    };
+    terminal_.write(rowStart(lineRow));
+    terminal_.write(line);
+    terminal_.write(rowStart(promptRow));
+    terminal_.write(keyPrompt);
+    return std::min(promptRow + 1, TextScreen::rows);
+}
+
+void HandBack::leaveAt(int row) {
+    terminal_.boundWrites(handBackBound);
+    if (keys_ != nullptr) {
+        queries_.awaitOpenAnswer(*keys_);
+    }
+    terminal_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
+    terminal_.write(afterCursor_);
     terminal_.restoreModes();
     terminal_.unboundWrites();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "console/text_screen.hpp"
 #include "render/deferred_paint.hpp"
@@ -40,6 +42,14 @@ public:
     // bytes, so that its output processing does not change them.
     void leave(const TextScreen& screen, bool lastPaint);
 
+    // The failure report when memory has run out, with the bytes prepared
+    // at the take-over: `line` on the row after `cursorRow` and the key
+    // prompt below it, each on a cleared row. Returns the row below them.
+    int writeReport(int cursorRow, std::string_view line, std::string_view keyPrompt);
+    // The hand-back after that report, with the cursor shown at the start
+    // of `row`; nothing is painted and nothing allocated.
+    void leaveAt(int row);
+
 private:
     std::string bytesFor(const TextScreen& screen) const;
 
@@ -49,6 +59,11 @@ private:
     TerminalQueries& queries_;
     ReplyReader* keys_;
     std::string prepared_;
+    // Made with prepared_: the start of each row, cleared, in the
+    // terminal's own colours, and what follows the cursor's place in the
+    // hand-back (cursor shown, keypad in its own mode).
+    std::array<std::string, TextScreen::rows> rowStarts_;
+    std::string afterCursor_;
 };
 
 }  // namespace console

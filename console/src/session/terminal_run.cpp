@@ -90,7 +90,20 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
         session.handBack();
         signals::dieBy(request.signal());
     } catch (const std::bad_alloc&) {
-        // Not even the report could be made: the short one below.
+        // Not even the report could be made: on the terminal with what the
+        // take-over prepared, or else the short one below.
+        if (session.inputIsConsole() && session.outputIsConsole()) {
+            std::array<char, 128> line{};
+            const std::size_t length =
+                std::min(formatFailureReportLine(line, outOfMemory, identity.moduleName, where),
+                         line.size() - 1);
+            const int signal = session.reportWithoutMemory(std::string_view(line.data(), length),
+                                                           failureKeyPrompt);
+            if (signal != 0) {
+                signals::dieBy(signal);
+            }
+            reported = true;
+        }
     } catch (...) {
         // Nothing more can be shown; the terminal is still handed back.
         reported = true;

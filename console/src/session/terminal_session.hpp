@@ -61,6 +61,12 @@ public:
     void waitForKey() override;
     // The error of a failed writePlain (errno), 0 when none failed.
     int reportWriteError() const { return reportWriteError_; }
+    // When input and output are the terminal and the report could not be
+    // made: `line` and the key prompt shown with what the take-over
+    // prepared, a key waited for and the terminal handed back, all without
+    // allocating. Returns the signal that asked the process to end during
+    // the wait, 0 when none did.
+    int reportWithoutMemory(std::string_view line, std::string_view keyPrompt);
 
 private:
     void serviceSignals();
@@ -69,6 +75,7 @@ private:
     void showUnlessLineBusy();
     bool lineBusy();
     void enterProgramMode();
+    int awaitKeyWithoutMemory();
     void suspend();
     void resume();
     void resize();
