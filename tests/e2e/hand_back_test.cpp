@@ -130,9 +130,14 @@ TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(HandBack, SignalEnd,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
                                            SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,
-                                           SIGIO, SIGTRAP, SIGSYS, SIGBUS, SIGSEGV, SIGABRT, SIGFPE,
+                                           SIGIO, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX,
+                                           SIGTRAP, SIGSYS, SIGBUS, SIGSEGV, SIGABRT, SIGFPE,
                                            SIGILL),
                          [](const ::testing::TestParamInfo<int>& param) {
+                             // The real-time signals have no abbreviation.
+                             if (param.param >= SIGRTMIN) {
+                                 return "RTMIN" + std::to_string(param.param - SIGRTMIN);
+                             }
                              return std::string(sigabbrev_np(param.param));
                          });
 
