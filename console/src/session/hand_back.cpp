@@ -29,6 +29,14 @@ void HandBack::prepare(const TextScreen& screen) {
 }
 
 void HandBack::leave(const TextScreen& screen, bool lastPaint) {
+    leaveWithCursor(screen, lastPaint, 0);
+}
+
+void HandBack::leaveBelow(const TextScreen& screen, int row) {
+    leaveWithCursor(screen, true, row);
+}
+
+void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row) {
     // What the terminal shows of a stalled run is not known: no last paint
     // on top of it.
     const bool shown = !terminal_.stalled();
@@ -44,7 +52,7 @@ void HandBack::leave(const TextScreen& screen, bool lastPaint) {
         queries_.awaitOpenAnswer(*keys_);
     }
     try {
-        terminal_.write(bytesFor(screen));
+        terminal_.write(row > 0 ? bytesForRow(row) : bytesFor(screen));
     } catch (...) {
         terminal_.write(prepared_);
     }
@@ -76,6 +84,13 @@ void HandBack::leaveAt(int row) {
     terminal_.write(afterCursor_);
     terminal_.restoreModes();
     terminal_.unboundWrites();
+}
+
+// The same as bytesFor, with the cursor at the start of `row`.
+std::string HandBack::bytesForRow(int row) const {
+    const TerminalProfile& profile = renderer_.profile();
+    return profile.exitAlternateCharset + profile.resetAttributes + profile.cursorAddress(row, 1) +
+           profile.showCursor + profile.keypadLocal;
 }
 
 // Attributes reset, the cursor shown where the screen's cursor stands and

@@ -41,6 +41,10 @@ public:
     // screen's cursor stands and puts the terminal's modes back after the
     // bytes, so that its output processing does not change them.
     void leave(const TextScreen& screen, bool lastPaint);
+    // The same, but the cursor is shown at the start of `row`, below what
+    // was painted, so that what the shell prints next leaves the screen
+    // standing.
+    void leaveBelow(const TextScreen& screen, int row);
 
     // The failure report when memory has run out, with the bytes prepared
     // at the take-over: `line` on the row after `cursorRow` and the key
@@ -51,7 +55,11 @@ public:
     void leaveAt(int row);
 
 private:
+    // row: where the cursor is shown, at column 1; 0: where the screen's
+    // cursor stands.
+    void leaveWithCursor(const TextScreen& screen, bool lastPaint, int row);
     std::string bytesFor(const TextScreen& screen) const;
+    std::string bytesForRow(int row) const;
 
     Terminal& terminal_;
     const ScreenRenderer& renderer_;

@@ -163,7 +163,9 @@ int runOnTerminal(const ProgramIdentity& identity,
         session->takeOver();
         program(session->screen(), *session);
     } catch (const InputExhausted&) {
-        // The last painted screen stays as it is.
+        // The last painted screen stays as it is, the shell's prompt below.
+        session->handBackBelowScreen();
+        return exitNormal;
     } catch (const TerminationRequested& request) {
         session->handBack();
         signals::dieBy(request.signal());

@@ -117,6 +117,16 @@ void TerminalSession::handBack() {
     signals::uninstall();
 }
 
+void TerminalSession::handBackBelowScreen() {
+    if (!takenOver_) {
+        return;
+    }
+    takenOver_ = false;
+    screen_.setObserver(nullptr);
+    handBack_->leaveBelow(screen_, std::min(windowSize().rows, TextScreen::rows + 1));
+    signals::uninstall();
+}
+
 void TerminalSession::show() {
     if (terminal_->stalled()) {
         // Nothing goes out until the terminal takes output again; then the

@@ -44,6 +44,10 @@ public:
     // Shows the cursor where the screen's cursor stands and puts the
     // terminal's modes back; the screen's contents stay. Once only.
     void handBack();
+    // The same, with the cursor on the first row below the painted screen
+    // (the screen's empty last row, or the first below the grid on a larger
+    // window).
+    void handBackBelowScreen();
 
     TextScreen& screen() override { return screen_; }
     // The program's notice for a window too small for it.
