@@ -20,6 +20,9 @@ struct MemoryFailure {
     // LOTTO_FAIL_AFTER: how far into the cycle the failure strikes (a
     // cycle makes some thirty allocations).
     const char* after;
+    // The report's first words: a text that found no room (the frame's
+    // border, a cycle's first text) is out of string space.
+    const char* report = "Out of string space";
 };
 
 void PrintTo(const MemoryFailure& failure, std::ostream* out) {
@@ -70,8 +73,9 @@ TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_NE(session.output().find("Out of memory in module LOTTO639 at address "),
-              std::string::npos)
+    EXPECT_NE(
+        session.output().find(std::string(failure.report) + " in module LOTTO639 at address "),
+        std::string::npos)
         << "no report\n"
         << session.screen().dump();
 #endif
@@ -106,9 +110,9 @@ TEST_P(MemoryGoneForGood, ReportWaitsForKey) {
     ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
     session.sendSignal(SIGRTMIN + 1);
     session.send("y");
-    ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [](const TerminalScreen& screen) {
-        return showsText(screen, keyPrompt) &&
-               showsText(screen, "Out of memory in module LOTTO639 at address ");
+    const std::string line = std::string(failure.report) + " in module LOTTO639 at address ";
+    ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [&line](const TerminalScreen& screen) {
+        return showsText(screen, keyPrompt) && showsText(screen, line);
     })));
     EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
     for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
@@ -159,22 +163,24 @@ TEST_P(MemoryGoneAtTheEnd, EndsWithItsStatus) {
     EXPECT_TRUE(*status == ExitStatus::exitedWith(0) || *status == ExitStatus::exitedWith(1))
         << *status;
     if (*status == ExitStatus::exitedWith(1)) {
-        EXPECT_NE(session.output().find("Out of memory in module LOTTO639 at address "),
-                  std::string::npos);
+        EXPECT_NE(
+            session.output().find(std::string(failure.report) + " in module LOTTO639 at address "),
+            std::string::npos);
     }
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(session.screen().cursorVisible());
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryGoneAtTheEnd,
-                         ::testing::Values(MemoryFailure{"AllFromTheAnswer", "all", "0"},
-                                           MemoryFailure{"ThreeFromTheAnswer", "3", "0"},
-                                           MemoryFailure{"EightFromTheAnswer", "8", "0"},
-                                           MemoryFailure{"OneAfterTheAnswer", "1", "2"}),
-                         [](const ::testing::TestParamInfo<MemoryFailure>& param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    MemoryFailure, MemoryGoneAtTheEnd,
+    ::testing::Values(MemoryFailure{"AllFromTheAnswer", "all", "0", "Out of memory"},
+                      MemoryFailure{"ThreeFromTheAnswer", "3", "0", "Out of memory"},
+                      MemoryFailure{"EightFromTheAnswer", "8", "0", "Out of memory"},
+                      MemoryFailure{"OneAfterTheAnswer", "1", "2", "Out of memory"}),
+    [](const ::testing::TestParamInfo<MemoryFailure>& param) {
+        return std::string(param.param.name);
+    });
 
 // A report that cannot be written where standard output goes is mentioned
 // on standard error.

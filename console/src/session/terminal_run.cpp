@@ -48,14 +48,14 @@ void complain(const char* program, const char* what, const char* reason) {
 // The failure report when not even it can be made: the line put together
 // in place, after the terminal has been handed back, on standard output
 // (the terminal or where it was redirected).
-void reportWithoutMemory(const char* moduleName, FaultAddress where) {
+void reportWithoutMemory(const FatalError& error, const char* moduleName) {
     static constexpr std::string_view lineEnd = "\r\n";
     std::array<char, 128> bytes{};
     // Room for a line end on either side.
     const std::span<char> line =
         std::span(bytes).subspan(lineEnd.size(), bytes.size() - 2 * lineEnd.size());
-    const std::size_t length =
-        std::min(formatFailureReportLine(line, outOfMemory, moduleName, where), line.size() - 1);
+    const std::size_t length = std::min(
+        formatFailureReportLine(line, error.what(), moduleName, error.address()), line.size() - 1);
     lineEnd.copy(bytes.data(), lineEnd.size());
     lineEnd.copy(line.data() + length, lineEnd.size());
     writeStandardOutput(std::string_view(bytes.data(), length + 2 * lineEnd.size()));
@@ -83,8 +83,10 @@ FatalError asFatalError(const std::exception_ptr& failure, FaultAddress where) {
 int failWith(TerminalSession& session, const ProgramIdentity& identity,
              const std::exception_ptr& failure, FaultAddress where) {
     bool reported = false;
+    // Made without memory: its text is a constant.
+    const FatalError error = asFatalError(failure, where);
     try {
-        reportFatalError(asFatalError(failure, where), identity.moduleName, session);
+        reportFatalError(error, identity.moduleName, session);
         reported = true;
     } catch (const TerminationRequested& request) {
         session.handBack();
@@ -94,9 +96,9 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
         // take-over prepared, or else the short one below.
         if (session.inputIsConsole() && session.outputIsConsole()) {
             std::array<char, 128> line{};
-            const std::size_t length =
-                std::min(formatFailureReportLine(line, outOfMemory, identity.moduleName, where),
-                         line.size() - 1);
+            const std::size_t length = std::min(
+                formatFailureReportLine(line, error.what(), identity.moduleName, error.address()),
+                line.size() - 1);
             const int signal = session.reportWithoutMemory(std::string_view(line.data(), length),
                                                            failureKeyPrompt);
             if (signal != 0) {
@@ -110,7 +112,7 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
     }
     session.handBack();
     if (!reported) {
-        reportWithoutMemory(identity.moduleName, where);
+        reportWithoutMemory(error, identity.moduleName);
     }
     if (session.reportWriteError() != 0) {
         complain(identity.name, "cannot write the failure report to standard output",
