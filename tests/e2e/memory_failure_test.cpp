@@ -182,6 +182,60 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+struct SmallWindow {
+    const char* name;
+    int rows;
+    int columns;
+    const char* failing;  // LOTTO_FAIL_ALLOCATIONS
+};
+
+void PrintTo(const SmallWindow& window, std::ostream* out) {
+    *out << window.name;
+}
+
+class ReportOnSmallWindow : public ::testing::TestWithParam<SmallWindow> {};
+
+// A window too small for the screen shows the size notice; a failure's
+// report takes its place and waits for its key there.
+TEST_P(ReportOnSmallWindow, ReplacesTheSizeNotice) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    const SmallWindow& window = GetParam();
+    auto options = onUserTerminal();
+    options.rows = window.rows;
+    options.columns = window.columns;
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", window.failing);
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(sizeNoticeShown(window.rows, window.columns))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor("the report", [](const TerminalScreen& screen) {
+        return showsText(screen, "Out of string space in module LOTTO639 at address ") &&
+               showsText(screen, keyPrompt);
+    })));
+    EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(" ");
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_TRUE(showsText(session.screen(), keyPrompt)) << "the report did not stay";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportOnSmallWindow,
+                         ::testing::Values(SmallWindow{"Narrow", 24, 60, "1"},
+                                           SmallWindow{"Short", 12, 80, "1"},
+                                           SmallWindow{"ShortForGood", 12, 80, "all"}),
+                         [](const ::testing::TestParamInfo<SmallWindow>& param) {
+                             return std::string(param.param.name);
+                         });
+
 // A report that cannot be written where standard output goes is mentioned
 // on standard error.
 TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {

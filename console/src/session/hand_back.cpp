@@ -60,11 +60,18 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
     terminal_.unboundWrites();
 }
 
-int HandBack::writeReport(int cursorRow, std::string_view line, std::string_view keyPrompt) {
+int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_view line,
+                          std::string_view keyPrompt) {
+    if (clearFirst) {
+        terminal_.write(renderer_.profile().resetAttributes);
+        terminal_.write(renderer_.profile().clearScreen);
+        cursorRow = 1;
+    }
     // A blank row before each line, as the report made with memory has;
-    // kept on the screen.
-    const int lineRow = std::clamp(cursorRow + 1, 1, TextScreen::rows - 2);
-    const int promptRow = lineRow + 2;
+    // kept within the window.
+    const int lastRow = std::clamp(rows, 1, TextScreen::rows);
+    const int lineRow = std::clamp(cursorRow + 1, 1, std::max(lastRow - 2, 1));
+    const int promptRow = std::min(lineRow + 2, lastRow);
     const auto rowStart = [this](int row) {
         return std::string_view(rowStarts_[static_cast<std::size_t>(row - 1)]);
     };
@@ -72,7 +79,7 @@ int HandBack::writeReport(int cursorRow, std::string_view line, std::string_view
     terminal_.write(line);
     terminal_.write(rowStart(promptRow));
     terminal_.write(keyPrompt);
-    return std::min(promptRow + 1, TextScreen::rows);
+    return std::min(promptRow + 1, lastRow);
 }
 
 void HandBack::leaveAt(int row) {

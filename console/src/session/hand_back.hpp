@@ -46,10 +46,13 @@ public:
     // standing.
     void leaveBelow(const TextScreen& screen, int row);
 
-    // The failure report when memory has run out, with the bytes prepared
-    // at the take-over: `line` on the row after `cursorRow` and the key
-    // prompt below it, each on a cleared row. Returns the row below them.
-    int writeReport(int cursorRow, std::string_view line, std::string_view keyPrompt);
+    // The failure report with the bytes prepared at the take-over, for when
+    // memory has run out or the window is too small to show the screen:
+    // `line` on the row after `cursorRow` and the key prompt below it, each
+    // on a cleared row, within the window's `rows`; with clearFirst, on a
+    // cleared screen from its top. Returns the row below them.
+    int writeReport(int cursorRow, int rows, bool clearFirst, std::string_view line,
+                    std::string_view keyPrompt);
     // The hand-back after that report, with the cursor shown at the start
     // of `row`; nothing is painted and nothing allocated.
     void leaveAt(int row);

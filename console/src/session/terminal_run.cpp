@@ -61,6 +61,20 @@ void reportWithoutMemory(const FatalError& error, const char* moduleName) {
     writeStandardOutput(std::string_view(bytes.data(), length + 2 * lineEnd.size()));
 }
 
+// The report on the terminal with what the take-over prepared; a signal
+// that asks the process to end meanwhile ends it once the terminal is
+// handed back.
+void reportPrepared(TerminalSession& session, const FatalError& error, const char* moduleName) {
+    std::array<char, 128> line{};
+    const std::size_t length = std::min(
+        formatFailureReportLine(line, error.what(), moduleName, error.address()), line.size() - 1);
+    const int signal =
+        session.reportPrepared(std::string_view(line.data(), length), failureKeyPrompt);
+    if (signal != 0) {
+        signals::dieBy(signal);
+    }
+}
+
 // Every failure ends up as a FatalError, with the address of the place that
 // noticed it when the failure itself carries none.
 FatalError asFatalError(const std::exception_ptr& failure, FaultAddress where) {
@@ -85,8 +99,14 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
     bool reported = false;
     // Made without memory: its text is a constant.
     const FatalError error = asFatalError(failure, where);
+    const bool onTerminal = session.inputIsConsole() && session.outputIsConsole();
     try {
-        reportFatalError(error, identity.moduleName, session);
+        if (onTerminal && !session.showsScreen()) {
+            // The window shows the size notice: the report goes in its place.
+            reportPrepared(session, error, identity.moduleName);
+        } else {
+            reportFatalError(error, identity.moduleName, session);
+        }
         reported = true;
     } catch (const TerminationRequested& request) {
         session.handBack();
@@ -94,16 +114,8 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
     } catch (const std::bad_alloc&) {
         // Not even the report could be made: on the terminal with what the
         // take-over prepared, or else the short one below.
-        if (session.inputIsConsole() && session.outputIsConsole()) {
-            std::array<char, 128> line{};
-            const std::size_t length = std::min(
-                formatFailureReportLine(line, error.what(), identity.moduleName, error.address()),
-                line.size() - 1);
-            const int signal = session.reportWithoutMemory(std::string_view(line.data(), length),
-                                                           failureKeyPrompt);
-            if (signal != 0) {
-                signals::dieBy(signal);
-            }
+        if (onTerminal) {
+            reportPrepared(session, error, identity.moduleName);
             reported = true;
         }
     } catch (...) {

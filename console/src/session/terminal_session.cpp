@@ -255,12 +255,15 @@ void TerminalSession::writePlain(std::string_view text) {
     }
 }
 
-int TerminalSession::reportWithoutMemory(std::string_view line, std::string_view keyPrompt) {
+int TerminalSession::reportPrepared(std::string_view line, std::string_view keyPrompt) {
     if (!takenOver_) {
         return 0;
     }
     screen_.setObserver(nullptr);
-    const int below = handBack_->writeReport(screen_.cursorRow(), line, keyPrompt);
+    // A small window shows the size notice, not the screen: the report
+    // takes its place.
+    const int below = handBack_->writeReport(screen_.cursorRow(), windowSize().rows,
+                                             renderer_->tooSmall(), line, keyPrompt);
     const int signal = awaitKeyWithoutMemory();
     takenOver_ = false;
     handBack_->leaveAt(below);

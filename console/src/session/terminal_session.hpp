@@ -65,12 +65,15 @@ public:
     void waitForKey() override;
     // The error of a failed writePlain (errno), 0 when none failed.
     int reportWriteError() const { return reportWriteError_; }
+    // Whether the window is large enough for the screen: otherwise it shows
+    // the size notice, and the failure report goes out with reportPrepared.
+    bool showsScreen() const { return !renderer_->tooSmall(); }
     // When input and output are the terminal and the report could not be
-    // made: `line` and the key prompt shown with what the take-over
-    // prepared, a key waited for and the terminal handed back, all without
-    // allocating. Returns the signal that asked the process to end during
-    // the wait, 0 when none did.
-    int reportWithoutMemory(std::string_view line, std::string_view keyPrompt);
+    // made, or the window is too small to show it: `line` and the key
+    // prompt shown with what the take-over prepared, a key waited for and
+    // the terminal handed back, all without allocating. Returns the signal
+    // that asked the process to end during the wait, 0 when none did.
+    int reportPrepared(std::string_view line, std::string_view keyPrompt);
 
 private:
     void serviceSignals();
