@@ -1,5 +1,6 @@
 #include "console/terminal_run.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -133,6 +134,18 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
     return exitFailure;
 }
 
+// Standard input, output and error, where closed at the start, opened on
+// /dev/null, so that no descriptor the run makes (the terminal, the signal
+// pipe) takes their place and gets what is meant for them.
+void holdStandardDescriptors() {
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+            // The lowest free descriptor: this one.
+            static_cast<void>(::open("/dev/null", O_RDWR));  // NOLINT(android-cloexec-open)
+        }
+    }
+}
+
 // The session of the run. It is handed back at the end but never taken
 // apart: the process ends just after, and after a failed allocation what it
 // holds (the terminal library's tables above all) may be half made, so that
@@ -143,6 +156,7 @@ TerminalSession* keptSession = nullptr;
 
 int runOnTerminal(const ProgramIdentity& identity,
                   const std::function<void(TextScreen&, Keyboard&)>& program) {
+    holdStandardDescriptors();
     std::setlocale(LC_ALL, "");
     static constexpr std::string_view startupOutOfMemory = "\r\nOut of memory\r\n";
     MemoryReserve reserve;
