@@ -48,9 +48,7 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
             // Out of memory: the terminal is handed back all the same.
         }
     }
-    if (keys_ != nullptr) {
-        queries_.awaitOpenAnswer(*keys_);
-    }
+    awaitOpenAnswer();
     try {
         terminal_.write(row > 0 ? bytesForRow(row) : bytesFor(screen));
     } catch (...) {
@@ -84,13 +82,24 @@ int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_
 
 void HandBack::leaveAt(int row) {
     terminal_.boundWrites(handBackBound);
-    if (keys_ != nullptr) {
-        queries_.awaitOpenAnswer(*keys_);
-    }
+    awaitOpenAnswer();
     terminal_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
     terminal_.write(afterCursor_);
     terminal_.restoreModes();
     terminal_.unboundWrites();
+}
+
+// An answer still to come is read before the terminal goes back, unless
+// memory has run out: the hand-back goes on without it.
+void HandBack::awaitOpenAnswer() {
+    if (keys_ == nullptr) {
+        return;
+    }
+    try {
+        queries_.awaitOpenAnswer(*keys_);
+    } catch (...) {
+        // The terminal is handed back all the same.
+    }
 }
 
 // The same as bytesFor, with the cursor at the start of `row`.

@@ -61,6 +61,7 @@ private:
     // row: where the cursor is shown, at column 1; 0: where the screen's
     // cursor stands.
     void leaveWithCursor(const TextScreen& screen, bool lastPaint, int row);
+    void awaitOpenAnswer();
     std::string bytesFor(const TextScreen& screen) const;
     std::string bytesForRow(int row) const;
 

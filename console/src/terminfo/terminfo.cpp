@@ -148,7 +148,15 @@ Terminfo Terminfo::load(const std::string& name) {
     auto entry = std::make_shared<Entry>();
     try {
         runGuardedAgainstAllocationFaults([&] {
-            entry->terminal = setUp(name.c_str(), devNull, name);
+            try {
+                entry->terminal = setUp(name.c_str(), devNull, name);
+            } catch (const TerminfoUnavailable&) {
+                // An allocation that failed inside the library reads as a
+                // missing entry, and the error it set may be gone: a
+                // second try tells a passing failure from the entry's
+                // absence.
+                entry->terminal = setUp(name.c_str(), devNull, name);
+            }
             // The first look-up of each kind makes the library's tables for
             // it: made here, under the guard.
             static_cast<void>(tigetstr("cup"));
