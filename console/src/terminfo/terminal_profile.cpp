@@ -177,8 +177,10 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     if (profile.reverse.empty()) {
         profile.reverse = sendCapability("smso");
     }
-    profile.hideCursor = sendCapability("civis");
     profile.showCursor = sendCapability("cnorm");
+    // A cursor hidden with no way to show it again stays hidden after the
+    // run: without cnorm it is never hidden.
+    profile.hideCursor = profile.showCursor.empty() ? std::string{} : sendCapability("civis");
     profile.enterAlternateCharset = sendCapability("smacs");
     profile.exitAlternateCharset = sendCapability("rmacs");
     profile.bottomRightScrolls = entry.flag("am") && !entry.flag("xenl");

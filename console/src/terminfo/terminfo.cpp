@@ -239,7 +239,10 @@ std::string Terminfo::expandPattern(const std::string& pattern, int first, int s
     if (pattern.empty() || !takesNumbersOnly(pattern)) {
         return {};
     }
-    const char* result = tiparm(pattern.c_str(), first, second);
+    // The library reads as many parameters as the pattern names (up to
+    // nine): those beyond the two given are zeros, never whatever the call
+    // left behind.
+    const char* result = tiparm(pattern.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
     if (result == nullptr) {
         // The pattern is well formed: the library ran out of memory. Said
         // so, rather than sending nothing where a cursor motion belongs.
