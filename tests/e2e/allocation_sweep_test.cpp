@@ -52,7 +52,7 @@ void PrintTo(const SweepCase& sweepCase, std::ostream* out) {
     *out << nameOf(sweepCase);
 }
 
-bool showsText(const TerminalScreen& screen, const std::string& text) {
+[[maybe_unused]] bool showsText(const TerminalScreen& screen, const std::string& text) {
     for (int row = 1; row <= screen.rows(); ++row) {
         if (screen.rowText(row).find(text) != std::string::npos) {
             return true;

@@ -64,6 +64,8 @@ struct TerminalType {
     const char* name;
     std::optional<std::string> term;  // nothing: TERM not set
     const char* reason;
+    // The terminfo library itself loses what it made for a refused entry.
+    bool libraryLeaks = false;
 };
 
 void PrintTo(const TerminalType& type, std::ostream* out) {
@@ -83,6 +85,11 @@ TEST_P(UnusableTerminalType, SaysSoAndLeavesTheTerminalAlone) {
         options.unset("TERM");
     }
     options.stderrFile = error.path();
+#ifdef LOTTO_SANITIZED
+    if (GetParam().libraryLeaks) {
+        options.set("LSAN_OPTIONS", "detect_leaks=0");
+    }
+#endif
     PtySession session(options);
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
@@ -96,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     StartupFailure, UnusableTerminalType,
     ::testing::Values(TerminalType{"Dumb", "dumb", "it has no cursor addressing"},
                       // A hardcopy entry is refused by the library itself.
-                      TerminalType{"Hardcopy", "tty33", "it has no cursor addressing"},
+                      TerminalType{"Hardcopy", "tty33", "it has no cursor addressing", true},
                       TerminalType{"Unknown", "lotto639-no-such-terminal",
                                    "the terminal type 'lotto639-no-such-terminal' is not "
                                    "in the terminfo database"},
@@ -116,6 +123,9 @@ SpawnOptions throughShell(SpawnOptions options, const std::string& setUp) {
 // With too few file descriptors the entry cannot be read: said so, rather
 // than that the database or the entry is missing.
 TEST(StartupFailure, TooFewFileDescriptorsAreNamed) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors";
+#endif
     TemporaryFile error("stderr");
     // Descriptors the test's own parent left open are closed first: the
     // three standard ones and /dev/tty are all the program gets.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -169,7 +170,7 @@ int runOnTerminal(const ProgramIdentity& identity,
     // keptSession.
     Terminfo::keepTablesUntilExit();
     try {
-        keptSession = new TerminalSession();
+        keptSession = std::make_unique<TerminalSession>().release();
         keptSession->setSizeNotice(identity.sizeNotice);
     } catch (const TerminalUnavailable& error) {
         // Its text says what failed and why.

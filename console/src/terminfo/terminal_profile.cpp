@@ -1,6 +1,7 @@
 #include "terminfo/terminal_profile.hpp"
 
 #include <langinfo.h>
+#include <wchar.h>
 
 #include <cstring>
 #include <cwchar>
@@ -99,7 +100,13 @@ char asciiStandInOf(char32_t glyph) {
 
 constexpr char32_t fullBlock = 0x2588;
 
+// The bytes the current locale writes `character` as, when it takes one
+// cell: a locale (GB18030, EUC-JP) may write the box-drawing characters as
+// two cells wide, which would break the layout; those read as none.
 std::string encodeInCurrentLocale(char32_t character) {
+    if (::wcwidth(static_cast<wchar_t>(character)) != 1) {
+        return {};
+    }
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
     const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);

@@ -34,6 +34,8 @@ bool isAbsent(const char* value) {
 
 // Set by keepTablesUntilExit.
 bool tablesKeptUntilExit = false;
+// A refused entry that is kept: here, where a leak checker still sees it.
+TERMINAL* keptRefusedEntry = nullptr;
 
 // Whether the library found no entry for want of a file descriptor: the
 // error (EMFILE or ENFILE) when `error` says so or no descriptor can be had
@@ -55,15 +57,27 @@ TERMINAL* setUp(const char* name, int descriptor, const std::string& shownName) 
     int status = 0;
     TERMINAL* const before = cur_term;
     errno = 0;
-    if (setupterm(name, descriptor, &status) != 0) {
+    int result = setupterm(name, descriptor, &status);
+    if (result != 0 && status == 0 && cur_term == before) {
+        // An allocation that failed inside the library reads as a missing
+        // entry, and the error it set may be gone: a second try tells a
+        // passing failure from the entry's absence.
+        errno = 0;
+        result = setupterm(name, descriptor, &status);
+    }
+    if (result != 0) {
         // What went wrong underneath, when something did: the library says
         // only that it found no entry.
         const int error = errno;
         // A refused entry (a hardcopy or generic one) may still have been
         // made the current one: it is nobody's, so it goes.
         const bool refused = status == 1 || (cur_term != nullptr && cur_term != before);
-        if (cur_term != nullptr && cur_term != before && !tablesKeptUntilExit) {
-            del_curterm(cur_term);
+        if (cur_term != nullptr && cur_term != before) {
+            if (tablesKeptUntilExit) {
+                keptRefusedEntry = cur_term;
+            } else {
+                del_curterm(cur_term);
+            }
         }
         set_curterm(before);
         if (error == ENOMEM) {
@@ -148,15 +162,7 @@ Terminfo Terminfo::load(const std::string& name) {
     auto entry = std::make_shared<Entry>();
     try {
         runGuardedAgainstAllocationFaults([&] {
-            try {
-                entry->terminal = setUp(name.c_str(), devNull, name);
-            } catch (const TerminfoUnavailable&) {
-                // An allocation that failed inside the library reads as a
-                // missing entry, and the error it set may be gone: a
-                // second try tells a passing failure from the entry's
-                // absence.
-                entry->terminal = setUp(name.c_str(), devNull, name);
-            }
+            entry->terminal = setUp(name.c_str(), devNull, name);
             // The first look-up of each kind makes the library's tables for
             // it: made here, under the guard.
             static_cast<void>(tigetstr("cup"));
