@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "console/make_text.hpp"
+
 #include "widgets/framed_box.hpp"
 #include "widgets/whole.hpp"
 
@@ -58,10 +60,13 @@ void LotteryProgram::drawDateLine() {
     // One reading for date and time, so that the turn of a year cannot mix
     // the old date with the new year.
     const console::ClockReading reading = clock_.read();
-    const std::string date = console::dateText(reading);
+    const std::string line = console::makeText(LOTTO_FAULT_ADDRESS(), [&] {
+        const std::string date = console::dateText(reading);
+        return date.substr(0, 6) + date.substr(8, 2) + "     " + console::timeText(reading);
+    });
     screen_.moveCursor(2, 30);
     screen_.setColors(7, 0);
-    screen_.printLine(date.substr(0, 6) + date.substr(8, 2) + "     " + console::timeText(reading));
+    screen_.printLine(line);
 }
 
 void LotteryProgram::drawHeading() {

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -130,11 +134,91 @@ TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(HandBack, SignalEnd,
                          ::testing::Values(SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2,
                                            SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,
-                                           SIGIO, SIGTRAP, SIGSYS, SIGBUS, SIGSEGV, SIGABRT, SIGFPE,
+                                           SIGIO, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX,
+                                           SIGTRAP, SIGSYS, SIGBUS, SIGSEGV, SIGABRT, SIGFPE,
                                            SIGILL),
                          [](const ::testing::TestParamInfo<int>& param) {
+                             // The real-time signals have no abbreviation.
+                             if (param.param >= SIGRTMIN) {
+                                 return "RTMIN" + std::to_string(param.param - SIGRTMIN);
+                             }
                              return std::string(sigabbrev_np(param.param));
                          });
+
+// A terminfo database of one entry, compiled from its source, for as long
+// as it lives.
+class CraftedDatabase {
+public:
+    CraftedDatabase(const std::string& name, const std::string& source)
+        : path_(std::filesystem::temp_directory_path() /
+                ("lotto639_e2e_" + std::to_string(getpid()) + "_" + name)) {
+        std::filesystem::create_directories(path_);
+        const TemporaryFile file("terminfo", source);
+        const std::string compile =
+            "tic -x -o '" + path_.string() + "' '" + file.path() + "' 2>/dev/null";
+        compiled_ = std::system(compile.c_str()) == 0;
+    }
+    ~CraftedDatabase() { std::filesystem::remove_all(path_); }
+    CraftedDatabase(const CraftedDatabase&) = delete;
+    CraftedDatabase& operator=(const CraftedDatabase&) = delete;
+
+    bool compiled() const { return compiled_; }
+    std::string path() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+    bool compiled_ = false;
+};
+
+// A crash's hand-back is sent whole, however long the entry makes it: an
+// entry whose keypad reset alone is 600 bytes still gets it after a fault.
+TEST(HandBack, LongHandBackIsSentWholeAfterACrash) {
+    std::string keypadLocal = "\\E[?1l\\E>";
+    for (int i = 0; i < 150; ++i) {
+        keypadLocal += "\\E[m";
+    }
+    const CraftedDatabase database("long_hand_back", "lotto639-long|long keypad reset,\n\trmkx=" +
+                                                         keypadLocal + ", use=xterm-256color,\n");
+    ASSERT_TRUE(database.compiled());
+
+    auto options = onUserTerminal();
+    options.set("TERMINFO", database.path()).set("TERM", "lotto639-long");
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+    session.sendSignal(SIGSEGV);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::killedBy(SIGSEGV));
+    EXPECT_TRUE(terminalGivenBack(session));
+    std::string expectedEnd = "\x1b[?1l\x1b>";
+    for (int i = 0; i < 150; ++i) {
+        expectedEnd += "\x1b[m";
+    }
+    EXPECT_TRUE(session.output().ends_with(expectedEnd))
+        << escapedBytes(session.output().substr(session.output().size() - 80));
+    EXPECT_TRUE(session.screen().cursorVisible());
+}
+
+// An entry that can hide the cursor (civis) but not show it again (no
+// cnorm): the cursor is never hidden, so that it is not left hidden.
+TEST(HandBack, CursorIsNotHiddenWithoutAWayToShowIt) {
+    const CraftedDatabase database(
+        "no_cnorm", "lotto639-no-cnorm|no cursor normal,\n\tcnorm@, use=xterm-256color,\n");
+    ASSERT_TRUE(database.compiled());
+    auto options = onUserTerminal();
+    options.set("TERMINFO", database.path()).set("TERM", "lotto639-no-cnorm");
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+    EXPECT_TRUE(session.screen().cursorVisible());
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_EQ(session.output().find(terminalStrings().hideCursor), std::string::npos)
+        << "the cursor was hidden";
+    EXPECT_TRUE(session.screen().cursorVisible());
+}
 
 class IgnoredSignal : public ::testing::TestWithParam<int> {};
 

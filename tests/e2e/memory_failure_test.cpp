@@ -20,6 +20,9 @@ struct MemoryFailure {
     // LOTTO_FAIL_AFTER: how far into the cycle the failure strikes (a
     // cycle makes some thirty allocations).
     const char* after;
+    // The report's first words: a text that found no room (the frame's
+    // border, a cycle's first text) is out of string space.
+    const char* report = "Out of string space";
 };
 
 void PrintTo(const MemoryFailure& failure, std::ostream* out) {
@@ -70,8 +73,9 @@ TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_NE(session.output().find("Out of memory in module LOTTO639 at address "),
-              std::string::npos)
+    EXPECT_NE(
+        session.output().find(std::string(failure.report) + " in module LOTTO639 at address "),
+        std::string::npos)
         << "no report\n"
         << session.screen().dump();
 #endif
@@ -85,6 +89,150 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryRunsOut,
                                            MemoryFailure{"SomeLateInTheCycle", "5", "25"},
                                            MemoryFailure{"AllFromLateInTheCycle", "all", "25"}),
                          [](const ::testing::TestParamInfo<MemoryFailure>& param) {
+                             return std::string(param.param.name);
+                         });
+
+class MemoryGoneForGood : public ::testing::TestWithParam<MemoryFailure> {};
+
+// However many allocations fail, with input and output the terminal the
+// report is shown on it and waits for a key: what it needs was made at the
+// take-over.
+TEST_P(MemoryGoneForGood, ReportWaitsForKey) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    const MemoryFailure& failure = GetParam();
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
+        .set("LOTTO_FAIL_AFTER", failure.after);
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    const std::string line = std::string(failure.report) + " in module LOTTO639 at address ";
+    ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [&line](const TerminalScreen& screen) {
+        return showsText(screen, keyPrompt) && showsText(screen, line);
+    })));
+    EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(" ");
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryGoneForGood,
+                         ::testing::Values(MemoryFailure{"AllFromTheAnswer", "all", "0"},
+                                           MemoryFailure{"AllFromEarlyInTheCycle", "all", "3"},
+                                           MemoryFailure{"AllFromInTheCycle", "all", "10"},
+                                           MemoryFailure{"AllFromLateInTheCycle", "all", "25"}),
+                         [](const ::testing::TestParamInfo<MemoryFailure>& param) {
+                             return std::string(param.param.name);
+                         });
+
+class MemoryGoneAtTheEnd : public ::testing::TestWithParam<MemoryFailure> {};
+
+// Memory that runs out at the prompt answered "n": the run's end frees
+// nothing the failed allocations may have left half made, and the process
+// exits with its status (0, or 1 with the report), the terminal given back.
+TEST_P(MemoryGoneAtTheEnd, EndsWithItsStatus) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    const MemoryFailure& failure = GetParam();
+    auto options = onUserTerminal();
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
+        .set("LOTTO_FAIL_AFTER", failure.after);
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("n");
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        if (showsText(session.screen(), keyPrompt)) {
+            session.send(" ");
+        }
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_TRUE(*status == ExitStatus::exitedWith(0) || *status == ExitStatus::exitedWith(1))
+        << *status;
+    if (*status == ExitStatus::exitedWith(1)) {
+        EXPECT_NE(
+            session.output().find(std::string(failure.report) + " in module LOTTO639 at address "),
+            std::string::npos);
+    }
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MemoryFailure, MemoryGoneAtTheEnd,
+    ::testing::Values(MemoryFailure{"AllFromTheAnswer", "all", "0", "Out of memory"},
+                      MemoryFailure{"ThreeFromTheAnswer", "3", "0", "Out of memory"},
+                      MemoryFailure{"EightFromTheAnswer", "8", "0", "Out of memory"},
+                      MemoryFailure{"OneAfterTheAnswer", "1", "2", "Out of memory"}),
+    [](const ::testing::TestParamInfo<MemoryFailure>& param) {
+        return std::string(param.param.name);
+    });
+
+struct SmallWindow {
+    const char* name;
+    int rows;
+    int columns;
+    const char* failing;  // LOTTO_FAIL_ALLOCATIONS
+};
+
+void PrintTo(const SmallWindow& window, std::ostream* out) {
+    *out << window.name;
+}
+
+class ReportOnSmallWindow : public ::testing::TestWithParam<SmallWindow> {};
+
+// A window too small for the screen shows the size notice; a failure's
+// report takes its place and waits for its key there.
+TEST_P(ReportOnSmallWindow, ReplacesTheSizeNotice) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    const SmallWindow& window = GetParam();
+    auto options = onUserTerminal();
+    options.rows = window.rows;
+    options.columns = window.columns;
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", window.failing);
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(sizeNoticeShown(window.rows, window.columns))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor("the report", [](const TerminalScreen& screen) {
+        return showsText(screen, "Out of string space in module LOTTO639 at address ") &&
+               showsText(screen, keyPrompt);
+    })));
+    EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(" ");
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_TRUE(showsText(session.screen(), keyPrompt)) << "the report did not stay";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportOnSmallWindow,
+                         ::testing::Values(SmallWindow{"Narrow", 24, 60, "1"},
+                                           SmallWindow{"Short", 12, 80, "1"},
+                                           SmallWindow{"ShortForGood", 12, 80, "all"}),
+                         [](const ::testing::TestParamInfo<SmallWindow>& param) {
                              return std::string(param.param.name);
                          });
 

@@ -17,41 +17,61 @@
 namespace e2e {
 namespace {
 
-void expectEndOfInputHandBack(PtySession& session, const console::TextScreen& lastPainted) {
+// The screen stays as painted and the cursor is shown at the start of
+// `cursorRow`, the first row below the painted screen, where the shell's
+// prompt then leaves it standing.
+void expectEndOfInputHandBack(PtySession& session, int cursorRow = 25) {
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), lastPainted.cursorRow(),
-                                 lastPainted.cursorColumn()));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), cursorRow, 1));
     EXPECT_FALSE(succeeded(promptTurning()(session.screen())))
         << "the prompt turned after the input ended";
     EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_EQ(session.screen().cursorRow(), cursorRow);
+    EXPECT_EQ(session.screen().cursorColumn(), 1);
 }
 
-// The first poll finds the end of the file; cycle 1 stays as painted.
-TEST(RedirectedEnd, EmptyInputFileEndsAtTheFirstPoll) {
+struct WindowEnd {
+    int rows;
+    int cursorRow;  // the first row below the painted screen
+};
+
+void PrintTo(const WindowEnd& window, std::ostream* out) {
+    *out << window.rows << " rows";
+}
+
+class EndOfInputFile : public ::testing::TestWithParam<WindowEnd> {};
+
+// The first poll finds the end of the file; cycle 1 stays as painted, the
+// cursor on its empty last row, below the grid on a larger window.
+TEST_P(EndOfInputFile, EndsAtTheFirstPoll) {
     TemporaryFile input("stdin");
     auto options = onUserTerminal();
     options.stdinFile = input.path();
+    options.rows = GetParam().rows;
     PtySession session(options);
-    LottoModel model(frozenReading);  // for where painting leaves the cursor
-    expectEndOfInputHandBack(session, model.nextCycle());
+    expectEndOfInputHandBack(session, GetParam().cursorRow);
     EXPECT_TRUE(succeeded(frameIn(9, 1)(session.screen()))) << session.screen().dump();
 }
+
+INSTANTIATE_TEST_SUITE_P(RedirectedEnd, EndOfInputFile,
+                         ::testing::Values(WindowEnd{25, 25}, WindowEnd{30, 26}, WindowEnd{24, 24}),
+                         [](const ::testing::TestParamInfo<WindowEnd>& param) {
+                             return "Rows" + std::to_string(param.param.rows);
+                         });
 
 // A "y" from the pipe starts cycle 2; the pipe's end ends the run there.
 TEST(RedirectedEnd, InputPipeEndsWhenClosed) {
     auto options = onUserTerminal();
     options.stdinPipe = true;
     PtySession session(options);
-    LottoModel model(frozenReading);
-    model.nextCycle();
     ASSERT_TRUE(succeeded(session.waitFor(frameIn(9, 1))));
     session.writeStdin("y");
     ASSERT_TRUE(succeeded(session.waitFor(frameIn(10, 2))));
     session.closeStdin();
-    expectEndOfInputHandBack(session, model.nextCycle());
+    expectEndOfInputHandBack(session);
     EXPECT_TRUE(succeeded(frameIn(10, 2)(session.screen()))) << session.screen().dump();
 }
 

@@ -54,8 +54,10 @@ TEST_P(InputFromFile, AnswersFromTheFileThenEnds) {
     }
     const auto& expected = model.nextCycle();
     EXPECT_TRUE(succeeded(matchesModel(expected)(screen))) << screen.dump();
-    EXPECT_EQ(screen.cursorRow(), expected.cursorRow());
-    EXPECT_EQ(screen.cursorColumn(), expected.cursorColumn());
+    // The screen stays as painted; the cursor waits below it, on the empty
+    // last row, for the shell's prompt.
+    EXPECT_EQ(screen.cursorRow(), console::TextScreen::rows);
+    EXPECT_EQ(screen.cursorColumn(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Redirection, InputFromFile,

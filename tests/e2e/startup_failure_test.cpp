@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "check_assertions.hpp"
 #include "detached_run.hpp"
 #include "escaped_bytes.hpp"
 #include "lifecycle_options.hpp"
@@ -63,6 +64,8 @@ struct TerminalType {
     const char* name;
     std::optional<std::string> term;  // nothing: TERM not set
     const char* reason;
+    // The terminfo library itself loses what it made for a refused entry.
+    bool libraryLeaks = false;
 };
 
 void PrintTo(const TerminalType& type, std::ostream* out) {
@@ -82,6 +85,11 @@ TEST_P(UnusableTerminalType, SaysSoAndLeavesTheTerminalAlone) {
         options.unset("TERM");
     }
     options.stderrFile = error.path();
+#ifdef LOTTO_SANITIZED
+    if (GetParam().libraryLeaks) {
+        options.set("LSAN_OPTIONS", "detect_leaks=0");
+    }
+#endif
     PtySession session(options);
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
@@ -94,6 +102,8 @@ TEST_P(UnusableTerminalType, SaysSoAndLeavesTheTerminalAlone) {
 INSTANTIATE_TEST_SUITE_P(
     StartupFailure, UnusableTerminalType,
     ::testing::Values(TerminalType{"Dumb", "dumb", "it has no cursor addressing"},
+                      // A hardcopy entry is refused by the library itself.
+                      TerminalType{"Hardcopy", "tty33", "it has no cursor addressing", true},
                       TerminalType{"Unknown", "lotto639-no-such-terminal",
                                    "the terminal type 'lotto639-no-such-terminal' is not "
                                    "in the terminfo database"},
@@ -102,6 +112,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TerminalType>& param) {
         return std::string(param.param.name);
     });
+
+// Run through a shell that first applies `setUp` (a limit, a closed
+// descriptor) and then execs the program.
+SpawnOptions throughShell(SpawnOptions options, const std::string& setUp) {
+    const std::string program = options.argv.front();
+    options.argv = {"/bin/sh", "-c", setUp + "; exec \"$0\"", program};
+    return options;
+}
+
+// With too few file descriptors the entry cannot be read: said so, rather
+// than that the database or the entry is missing.
+TEST(StartupFailure, TooFewFileDescriptorsAreNamed) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers' own checks need file descriptors";
+#endif
+    TemporaryFile error("stderr");
+    // Descriptors the test's own parent left open are closed first: the
+    // three standard ones and /dev/tty are all the program gets.
+    auto options = throughShell(
+        onUserTerminal(), "for fd in 3 4 5 6 7 8 9; do eval \"exec $fd>&-\"; done; ulimit -n 4");
+    options.stderrFile = error.path();
+    PtySession session(options);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(oneLineAboutTheTerminal(
+        error.contents(), "the terminfo database cannot be read: Too many open files"));
+    EXPECT_EQ(escapedBytes(session.output()), "") << "written to the terminal";
+    EXPECT_TRUE(terminalGivenBack(session));
+}
+
+// Started with standard input, output and error closed, the run holds them
+// on /dev/null: its input is empty, so the first screen stays, and nothing
+// the run opens takes their place.
+TEST(StartupFailure, ClosedStandardDescriptorsAreHeld) {
+    PtySession session(throughShell(onUserTerminal(), "exec <&- >&- 2>&-"));
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
+    EXPECT_TRUE(succeeded(frameIn(9, 1)(session.screen()))) << session.screen().dump();
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+}
 
 struct CraftedEntry {
     const char* name;

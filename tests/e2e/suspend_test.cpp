@@ -23,7 +23,11 @@ ScreenCondition textOnRow(int row, const std::string& text) {
     };
 }
 
-TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
+class StopSignal : public ::testing::TestWithParam<int> {};
+
+// Each stop signal of job control: the terminal's Ctrl+Z (SIGTSTP) and a
+// background job's read or write of the terminal (SIGTTIN, SIGTTOU).
+TEST_P(StopSignal, StopGivesTheTerminalBackAndContinueRepaints) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     LottoModel model(frozenReading);
     auto options = onUserTerminal();
@@ -33,7 +37,7 @@ TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
     ASSERT_TRUE(succeeded(session.waitFor(cycleShown(cycleOne))));
 
     const std::size_t beforeStop = session.output().size();
-    session.sendSignal(SIGTSTP);
+    session.sendSignal(GetParam());
     ASSERT_TRUE(session.waitForStop()) << "the program did not stop";
     EXPECT_TRUE(sameTerminalState(session.initialState(), session.currentState()))
         << "while stopped";
@@ -65,6 +69,11 @@ TEST(Suspend, StopGivesTheTerminalBackAndContinueRepaints) {
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), strings, 1, 1));
 }
+
+INSTANTIATE_TEST_SUITE_P(Suspend, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return std::string(sigabbrev_np(param.param));
+                         });
 
 // A continue signal that follows the stop signal at once (within a
 // millisecond, before the program has stopped) cancels the stop: the

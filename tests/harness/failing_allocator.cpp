@@ -5,15 +5,20 @@
 //   LOTTO_FAIL_ALLOCATIONS   how many to fail once armed: a count, or "all"
 //   LOTTO_FAIL_AFTER         how many to let through once armed (default 0)
 //   LOTTO_FAIL_ARMED         set: armed from the start
+//   LOTTO_COUNT_ALLOCATIONS  a file: the number of allocations the process
+//                            asked for is written there when it exits
 //
 // Otherwise it is armed by SIGRTMIN+1, which the program itself leaves
 // alone, so that a test can choose the moment: at a prompt, or as a cycle
 // starts.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,6 +39,7 @@ std::atomic<bool> armed{false};
 std::atomic<long> letThrough{0};
 std::atomic<long> toFail{0};
 bool failAll = false;
+std::atomic<long> asked{0};
 
 long numberFrom(const char* text) {
     long value = 0;
@@ -60,8 +66,27 @@ __attribute__((constructor)) void setUp() {
     sigaction(SIGRTMIN + 1, &action, nullptr);
 }
 
+// Written without allocating: the process is ending.
+__attribute__((destructor)) void writeCount() {
+    const char* path = std::getenv("LOTTO_COUNT_ALLOCATIONS");
+    if (path == nullptr) {
+        return;
+    }
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%ld\n", asked.load());
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd >= 0 && length > 0) {
+        [[maybe_unused]] const ssize_t written =
+            ::write(fd, text, static_cast<std::size_t>(length));
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
 // Whether this allocation fails.
 bool failsNow() {
+    asked.fetch_add(1, std::memory_order_relaxed);
     if (!armed.load(std::memory_order_relaxed)) {
         return false;
     }

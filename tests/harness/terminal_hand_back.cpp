@@ -14,6 +14,9 @@ using testing_support::escapedBytes;
 
 constexpr int gridRows = 25;
 constexpr int gridColumns = 80;
+// The grid's rows and the one below it, where a run whose input ran out
+// leaves the cursor on a larger window.
+constexpr int addressedRows = gridRows + 1;
 
 std::string endOf(std::string_view output, std::size_t length) {
     return escapedBytes(output.substr(output.size() > length ? output.size() - length : 0));
@@ -40,7 +43,7 @@ TerminalStrings terminalStringsFor(const std::string& terminalType) {
     strings.keypadTransmit = entry.string("smkx");
     strings.keypadLocal = entry.string("rmkx");
     strings.clearScreen = entry.string("clear");
-    for (int row = 0; row < gridRows; ++row) {
+    for (int row = 0; row < addressedRows; ++row) {
         for (int column = 0; column < gridColumns; ++column) {
             strings.cursorAddress.push_back(entry.expand("cup", row, column));
         }

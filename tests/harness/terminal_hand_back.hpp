@@ -20,7 +20,8 @@ struct TerminalStrings {
     std::string keypadTransmit;   // smkx
     std::string keypadLocal;      // rmkx
     std::string clearScreen;      // clear
-    // cup for each cell of the 80x25 grid, row by row.
+    // cup for each cell of the 80x25 grid and of the row below it, row by
+    // row.
     std::vector<std::string> cursorAddress;
 
     const std::string& cursorAddressOf(int row, int column) const;

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -121,6 +127,39 @@ TEST(KeyBindingsTest, ComeFromTheEntryByName) {
     EXPECT_EQ(keyFor("\033[1;5D"), std::string("\0s", 2));      // Ctrl+Left
     EXPECT_EQ(keyFor("\033[15;2~"), std::string("\0\x58", 2));  // Shift+F5
     EXPECT_EQ(keyFor("\033"), "(unbound)");
+}
+
+}  // namespace
+
+namespace {
+
+// A locale that writes the box-drawing characters two cells wide (GB18030
+// does) gets the line-drawing set, as a locale without them does. The locale
+// is compiled for the test with localedef, where the machine can.
+TEST(LocaleGlyphs, WideCharactersFallBackToTheLineDrawingSet) {
+    const auto place =
+        std::filesystem::temp_directory_path() / ("lotto639_locale_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(place);
+    const std::string compile = "localedef -i zh_CN -f GB18030 '" +
+                                (place / "zh_CN.GB18030").string() + "' >/dev/null 2>&1";
+    const bool compiled = std::system(compile.c_str()) == 0;
+    ::setenv("LOCPATH", place.c_str(), 1);
+    const bool set = compiled && std::setlocale(LC_ALL, "zh_CN.GB18030") != nullptr;
+    if (set) {
+        const LocaleFacts locale = LocaleFacts::current();
+        EXPECT_EQ(locale.encode(U'\u2554'), "");
+        const auto profile = profileFor(Terminfo::load("xterm-256color"), locale);
+        EXPECT_EQ(profile.glyphs.at(0xC9).bytes, "l");
+        EXPECT_TRUE(profile.glyphs.at(0xC9).alternate);
+        // Its one-cell characters are still its own.
+        EXPECT_EQ(locale.encode(U'A'), "A");
+    }
+    std::setlocale(LC_ALL, "C");
+    ::unsetenv("LOCPATH");
+    std::filesystem::remove_all(place);
+    if (!set) {
+        GTEST_SKIP() << "the zh_CN.GB18030 locale cannot be made here";
+    }
 }
 
 }  // namespace

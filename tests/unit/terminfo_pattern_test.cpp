@@ -44,4 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         Pattern{"Unterminated", "\x1b[%", false}, Pattern{"OpenConstant", "%{12", false}),
     [](const ::testing::TestParamInfo<Pattern>& param) { return std::string(param.param.name); });
 
+// A crafted string may name parameters it is not given (only two ever are):
+// they read as zeros, not as whatever the call left behind.
+TEST(Terminfo, ParametersNotGivenAreZeros) {
+    EXPECT_EQ(Terminfo::expandPattern("\x1b[%p9%d;%p2%dH", 3, 4), "\x1b[0;4H");
+    EXPECT_EQ(Terminfo::expandPattern("%p3%d,%p4%d,%p5%d,%p6%d,%p7%d,%p8%d,%p1%d", 3, 4),
+              "0,0,0,0,0,0,3");
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/fatal_error.hpp"
+#include "console/make_text.hpp"
 #include "widgets/whole.hpp"
 
 namespace widgets {
@@ -20,10 +21,12 @@ constexpr char titleCloser = '\xC6';
 constexpr char shadow = '\xDB';
 
 std::string borderRow(char left, char fill, char right, int inner) {
-    std::string row(1, left);
-    row.append(static_cast<std::size_t>(inner), fill);
-    row.push_back(right);
-    return row;
+    return console::makeText(LOTTO_FAULT_ADDRESS(), [&] {
+        std::string row(1, left);
+        row.append(static_cast<std::size_t>(inner), fill);
+        row.push_back(right);
+        return row;
+    });
 }
 
 }  // namespace
@@ -57,23 +60,28 @@ void drawFramedBox(console::TextScreen& screen, float topValue, float leftValue,
 
     if (shadowColor >= 0) {
         screen.setColors(shadowColor, 0);
-        const std::string side(2, shadow);
+        const std::string side =
+            console::makeText(LOTTO_FAULT_ADDRESS(), [] { return std::string(2, shadow); });
         for (int row = top + 1; row <= bottom + 1; ++row) {
             screen.moveCursor(row, right + 1);
             screen.printLine(side);
         }
         screen.moveCursor(bottom + 1, left + 2);
-        screen.printLine(std::string(static_cast<std::size_t>(right - left), shadow));
+        screen.printLine(console::makeText(LOTTO_FAULT_ADDRESS(), [&] {
+            return std::string(static_cast<std::size_t>(right - left), shadow);
+        }));
     }
 
     screen.setColors(foreground, background);
 
     if (!title.empty()) {
         screen.moveCursor(top, left + 1);
-        std::string line(1, titleOpener);
-        line += title;
-        line.push_back(titleCloser);
-        screen.printLine(line);
+        screen.printLine(console::makeText(LOTTO_FAULT_ADDRESS(), [&] {
+            std::string line(1, titleOpener);
+            line += title;
+            line.push_back(titleCloser);
+            return line;
+        }));
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "console/make_text.hpp"
+
 namespace widgets {
 
 void Marquee::tick(console::TextScreen& screen, std::string_view message, int row) {
     if (!initialised_) {
         initialised_ = true;
-        buffer_.assign(message);
+        console::makeText(LOTTO_FAULT_ADDRESS(), [&] { buffer_.assign(message); });
     }
     if (!buffer_.empty()) {
         std::rotate(buffer_.begin(), buffer_.begin() + 1, buffer_.end());

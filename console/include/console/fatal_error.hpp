@@ -1,8 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
-#include <string>
+#include <exception>
 
 namespace console {
 
@@ -17,15 +16,18 @@ struct FaultAddress {
 };
 
 // A failure the program cannot continue from; it ends the run through the
-// failure report.
-class FatalError : public std::runtime_error {
+// failure report. Its message is one of the constant texts below, kept as it
+// is: making or copying the error needs no memory, so that it can still be
+// thrown and reported once memory has run out.
+class FatalError : public std::exception {
 public:
-    FatalError(const std::string& message, FaultAddress address)
-        : std::runtime_error(message), address_(address) {}
+    FatalError(const char* message, FaultAddress address) : message_(message), address_(address) {}
 
+    const char* what() const noexcept override { return message_; }
     const FaultAddress& address() const noexcept { return address_; }
 
 private:
+    const char* message_;
     FaultAddress address_;
 };
 

@@ -34,7 +34,7 @@ void reportFatalError(const FatalError& error, const char* moduleName, FailureCo
         return;
     }
     screen.printLine("");
-    screen.print("Hit any key to return to system");
+    screen.print(failureKeyPrompt);
     console.pause();
     console.discardWaitingKeys();
     console.waitForKey();

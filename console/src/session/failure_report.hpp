@@ -27,6 +27,9 @@ public:
     virtual void waitForKey() = 0;
 };
 
+// What the report waits with for a key.
+inline constexpr std::string_view failureKeyPrompt = "Hit any key to return to system";
+
 // "Illegal function call in module <moduleName> at address 0301:002A"
 std::string failureReportLine(const FatalError& error, const char* moduleName);
 

@@ -1,5 +1,6 @@
 #include "session/hand_back.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "session/signals.hpp"
@@ -15,12 +16,27 @@ constexpr std::chrono::milliseconds handBackBound{200};
 }  // namespace
 
 void HandBack::prepare(const TextScreen& screen) {
+    const TerminalProfile& profile = renderer_.profile();
+    for (std::size_t row = 0; row < rowStarts_.size(); ++row) {
+        rowStarts_[row] = profile.exitAlternateCharset + profile.resetAttributes +
+                          profile.cursorAddress(static_cast<int>(row) + 1, 1) +
+                          profile.clearToEndOfLine;
+    }
+    afterCursor_ = profile.showCursor + profile.keypadLocal;
     prepared_ = bytesFor(screen);
     terminal_.prepareFaultHandBack(prepared_);
     signals::setFaultAction(&Terminal::handBackAfterFault);
 }
 
 void HandBack::leave(const TextScreen& screen, bool lastPaint) {
+    leaveWithCursor(screen, lastPaint, 0);
+}
+
+void HandBack::leaveBelow(const TextScreen& screen, int row) {
+    leaveWithCursor(screen, true, row);
+}
+
+void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row) {
     // What the terminal shows of a stalled run is not known: no last paint
     // on top of it.
     const bool shown = !terminal_.stalled();
@@ -32,21 +48,70 @@ void HandBack::leave(const TextScreen& screen, bool lastPaint) {
             // Out of memory: the terminal is handed back all the same.
         }
     }
-    if (keys_ != nullptr) {
-        queries_.awaitOpenAnswer(*keys_);
-        // An answer not come by now may have reached the input meanwhile:
-        // it must not be read by the shell as typed text.
-        if (queries_.answerMayStillCome()) {
-            terminal_.discardInput();
-        }
-    }
+    awaitOpenAnswer();
     try {
-        terminal_.write(bytesFor(screen));
+        terminal_.write(row > 0 ? bytesForRow(row) : bytesFor(screen));
     } catch (...) {
         terminal_.write(prepared_);
     }
     terminal_.restoreModes();
     terminal_.unboundWrites();
+}
+
+int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_view line,
+                          std::string_view keyPrompt) {
+    if (clearFirst) {
+        terminal_.write(renderer_.profile().resetAttributes);
+        terminal_.write(renderer_.profile().clearScreen);
+        cursorRow = 1;
+    }
+    // A blank row before each line, as the report made with memory has;
+    // kept within the window.
+    const int lastRow = std::clamp(rows, 1, TextScreen::rows);
+    const int lineRow = std::clamp(cursorRow + 1, 1, std::max(lastRow - 2, 1));
+    const int promptRow = std::min(lineRow + 2, lastRow);
+    const auto rowStart = [this](int row) {
+        return std::string_view(rowStarts_[static_cast<std::size_t>(row - 1)]);
+    };
+    terminal_.write(rowStart(lineRow));
+    terminal_.write(line);
+    terminal_.write(rowStart(promptRow));
+    terminal_.write(keyPrompt);
+    return std::min(promptRow + 1, lastRow);
+}
+
+void HandBack::leaveAt(int row) {
+    terminal_.boundWrites(handBackBound);
+    awaitOpenAnswer();
+    terminal_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
+    terminal_.write(afterCursor_);
+    terminal_.restoreModes();
+    terminal_.unboundWrites();
+}
+
+// An answer still to come is read before the terminal goes back, unless
+// memory has run out: the hand-back goes on without it.
+void HandBack::awaitOpenAnswer() {
+    if (keys_ == nullptr) {
+        return;
+    }
+    try {
+        queries_.awaitOpenAnswer(*keys_);
+    } catch (...) {
+        // The terminal is handed back all the same.
+    }
+    // An answer not come by now may have reached the input meanwhile: it
+    // must not be read by the shell as typed text.
+    if (queries_.answerMayStillCome()) {
+        terminal_.discardInput();
+    }
+}
+
+// The same as bytesFor, with the cursor at the start of `row`.
+std::string HandBack::bytesForRow(int row) const {
+    const TerminalProfile& profile = renderer_.profile();
+    return profile.exitAlternateCharset + profile.resetAttributes + profile.cursorAddress(row, 1) +
+           profile.showCursor + profile.keypadLocal;
 }
 
 // Attributes reset, the cursor shown where the screen's cursor stands and

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "console/text_screen.hpp"
 #include "render/deferred_paint.hpp"
@@ -39,6 +41,22 @@ public:
     // to be taken again when the program continues.
     void lend(const TextScreen& screen) { leave(screen, false); }
 
+    // The run's end, with the cursor shown at the start of `row`, below
+    // what was painted, so that what the shell prints next leaves the
+    // screen standing.
+    void leaveBelow(const TextScreen& screen, int row);
+
+    // The failure report with the bytes prepared at the take-over, for when
+    // memory has run out or the window is too small to show the screen:
+    // `line` on the row after `cursorRow` and the key prompt below it, each
+    // on a cleared row, within the window's `rows`; with clearFirst, on a
+    // cleared screen from its top. Returns the row below them.
+    int writeReport(int cursorRow, int rows, bool clearFirst, std::string_view line,
+                    std::string_view keyPrompt);
+    // The hand-back after that report, with the cursor shown at the start
+    // of `row`; nothing is painted and nothing allocated.
+    void leaveAt(int row);
+
 private:
     // Bounds the writes so that a stuck terminal cannot hold the way out,
     // makes the run's last paint (lastPaint) unless the terminal stalled,
@@ -46,7 +64,12 @@ private:
     // screen's cursor stands and puts the terminal's modes back after the
     // bytes, so that its output processing does not change them.
     void leave(const TextScreen& screen, bool lastPaint);
+    // The same with the cursor shown at column 1 of `row`; 0: where the
+    // screen's cursor stands.
+    void leaveWithCursor(const TextScreen& screen, bool lastPaint, int row);
+    void awaitOpenAnswer();
     std::string bytesFor(const TextScreen& screen) const;
+    std::string bytesForRow(int row) const;
 
     Terminal& terminal_;
     const ScreenRenderer& renderer_;
@@ -54,6 +77,11 @@ private:
     TerminalQueries& queries_;
     ReplyReader* keys_;
     std::string prepared_;
+    // Made with prepared_: the start of each row, cleared, in the
+    // terminal's own colours, and what follows the cursor's place in the
+    // hand-back (cursor shown, keypad in its own mode).
+    std::array<std::string, TextScreen::rows> rowStarts_;
+    std::string afterCursor_;
 };
 
 }  // namespace console

@@ -25,13 +25,18 @@ bool installed = false;
 void (*faultAction)() = nullptr;
 
 // The signals whose default action ends the process and that come from
-// outside: the main loop hands the terminal back and dies by them.
+// outside: the main loop hands the terminal back and dies by them. The
+// real-time ones too (their number is known only at run time).
 constexpr std::array terminating{SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,  SIGIO};
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPWR,  SIGIO,   SIGSTKFLT};
 // The ones that mean the program itself went wrong: there is no going back
 // to the main loop, so the handler hands the terminal back itself.
 constexpr std::array faults{SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
-constexpr std::array jobControl{SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array jobControl{SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
+
+// The stop signal that asked for the stop under way: the process stops by
+// it, as the shell expects.
+volatile std::sig_atomic_t stopSignal = SIGTSTP;
 
 // A fault from running out of stack needs a stack of its own.
 alignas(16) std::array<char, std::size_t{64} * 1024> faultStack{};
@@ -46,6 +51,9 @@ void wake() {
 extern "C" void onSignal(int signal) {
     switch (signal) {
     case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+        stopSignal = signal;
         continuedSinceStop = 0;
         suspendPending = 1;
         break;
@@ -94,6 +102,9 @@ void setAction(int signal, void (*handler)(int), int flags = 0) {
         for (const int other : terminating) {
             sigaddset(&action.sa_mask, other);
         }
+        for (int other = SIGRTMIN; other <= SIGRTMAX; ++other) {
+            sigaddset(&action.sa_mask, other);
+        }
         for (const int other : jobControl) {
             sigaddset(&action.sa_mask, other);
         }
@@ -108,6 +119,18 @@ bool ignoredAtStart(int signal) {
     sigaction(signal, nullptr, &current);
     return current.sa_handler == SIG_IGN;
 }
+
+// A real-time signal is the program's to take only where it still has its
+// default action: one handled already at the start belongs to whoever
+// handles it (a preloaded library, the C library's own).
+bool defaultAtStart(int signal) {
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+}
+
+// Those real-time signals this run handles.
+sigset_t realTimeTaken;
 
 // The default action back for those of `signals` still handled by
 // `handler`: one ignored at the start stays ignored, and a fault handler
@@ -142,6 +165,13 @@ void install() {
             setAction(signal, onSignal);
         }
     }
+    sigemptyset(&realTimeTaken);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        if (defaultAtStart(signal)) {
+            sigaddset(&realTimeTaken, signal);
+            setAction(signal, onSignal);
+        }
+    }
     stack_t stack{};
     stack.ss_sp = faultStack.data();
     stack.ss_size = faultStack.size();
@@ -152,7 +182,11 @@ void install() {
         }
     }
     for (const int signal : jobControl) {
-        setAction(signal, onSignal);
+        // A background stop ignored at the start (SIGTTOU, so that writes
+        // from the background go through) stays ignored.
+        if ((signal != SIGTTIN && signal != SIGTTOU) || !ignoredAtStart(signal)) {
+            setAction(signal, onSignal);
+        }
     }
     // A closed pipe or socket is an error where it is written to.
     setAction(SIGPIPE, SIG_IGN);
@@ -164,10 +198,13 @@ void uninstall() {
         return;
     }
     defaultWhereHandledBy(terminating, onSignal);
-    defaultWhereHandledBy(faults, onFault);
-    for (const int signal : jobControl) {
-        setAction(signal, SIG_DFL);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+        if (sigismember(&realTimeTaken, signal) != 0) {
+            setAction(signal, SIG_DFL);
+        }
     }
+    defaultWhereHandledBy(faults, onFault);
+    defaultWhereHandledBy(jobControl, onSignal);
     installed = false;
 }
 
@@ -232,14 +269,18 @@ void stopForJobControl() {
     sigset_t before;
     sigprocmask(SIG_BLOCK, &continueSignal, &before);
     const pid_t self = ::getpid();
-    setAction(SIGTSTP, SIG_DFL);
+    const int stop = stopSignal;
+    // The hand-back's own writes from the background may have asked for a
+    // stop again: this one covers it.
+    suspendPending = 0;
+    setAction(stop, SIG_DFL);
     sigset_t pending;
     sigemptyset(&pending);
     sigpending(&pending);
     if (continuedSinceStop == 0 && sigismember(&pending, SIGCONT) == 0) {
-        ::kill(self, SIGTSTP);
+        ::kill(self, stop);
     }
-    setAction(SIGTSTP, onSignal);
+    setAction(stop, onSignal);
     // A continue signal held back is handled now.
     sigprocmask(SIG_SETMASK, &before, nullptr);
     // Running again. The caller resumes at once: the continue signal's flag

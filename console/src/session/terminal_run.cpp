@@ -1,5 +1,6 @@
 #include "console/terminal_run.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -20,6 +21,7 @@
 #include "session/signals.hpp"
 #include "session/terminal_session.hpp"
 #include "session/terminate_guard.hpp"
+#include "terminfo/terminfo.hpp"
 #include "tty/terminal.hpp"
 #include "tty/write_all.hpp"
 
@@ -48,17 +50,31 @@ void complain(const char* program, const char* what, const char* reason) {
 // The failure report when not even it can be made: the line put together
 // in place, after the terminal has been handed back, on standard output
 // (the terminal or where it was redirected).
-void reportWithoutMemory(const char* moduleName, FaultAddress where) {
+void reportWithoutMemory(const FatalError& error, const char* moduleName) {
     static constexpr std::string_view lineEnd = "\r\n";
     std::array<char, 128> bytes{};
     // Room for a line end on either side.
     const std::span<char> line =
         std::span(bytes).subspan(lineEnd.size(), bytes.size() - 2 * lineEnd.size());
-    const std::size_t length =
-        std::min(formatFailureReportLine(line, outOfMemory, moduleName, where), line.size() - 1);
+    const std::size_t length = std::min(
+        formatFailureReportLine(line, error.what(), moduleName, error.address()), line.size() - 1);
     lineEnd.copy(bytes.data(), lineEnd.size());
     lineEnd.copy(line.data() + length, lineEnd.size());
     writeStandardOutput(std::string_view(bytes.data(), length + 2 * lineEnd.size()));
+}
+
+// The report on the terminal with what the take-over prepared; a signal
+// that asks the process to end meanwhile ends it once the terminal is
+// handed back.
+void reportPrepared(TerminalSession& session, const FatalError& error, const char* moduleName) {
+    std::array<char, 128> line{};
+    const std::size_t length = std::min(
+        formatFailureReportLine(line, error.what(), moduleName, error.address()), line.size() - 1);
+    const int signal =
+        session.reportPrepared(std::string_view(line.data(), length), failureKeyPrompt);
+    if (signal != 0) {
+        signals::dieBy(signal);
+    }
 }
 
 // Every failure ends up as a FatalError, with the address of the place that
@@ -83,21 +99,34 @@ FatalError asFatalError(const std::exception_ptr& failure, FaultAddress where) {
 int failWith(TerminalSession& session, const ProgramIdentity& identity,
              const std::exception_ptr& failure, FaultAddress where) {
     bool reported = false;
+    // Made without memory: its text is a constant.
+    const FatalError error = asFatalError(failure, where);
+    const bool onTerminal = session.inputIsConsole() && session.outputIsConsole();
     try {
-        reportFatalError(asFatalError(failure, where), identity.moduleName, session);
+        if (onTerminal && !session.showsScreen()) {
+            // The window shows the size notice: the report goes in its place.
+            reportPrepared(session, error, identity.moduleName);
+        } else {
+            reportFatalError(error, identity.moduleName, session);
+        }
         reported = true;
     } catch (const TerminationRequested& request) {
         session.handBack();
         signals::dieBy(request.signal());
     } catch (const std::bad_alloc&) {
-        // Not even the report could be made: the short one below.
+        // Not even the report could be made: on the terminal with what the
+        // take-over prepared, or else the short one below.
+        if (onTerminal) {
+            reportPrepared(session, error, identity.moduleName);
+            reported = true;
+        }
     } catch (...) {
         // Nothing more can be shown; the terminal is still handed back.
         reported = true;
     }
     session.handBack();
     if (!reported) {
-        reportWithoutMemory(identity.moduleName, where);
+        reportWithoutMemory(error, identity.moduleName);
     }
     if (session.reportWriteError() != 0) {
         complain(identity.name, "cannot write the failure report to standard output",
@@ -106,10 +135,29 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
     return exitFailure;
 }
 
+// Standard input, output and error, where closed at the start, opened on
+// /dev/null, so that no descriptor the run makes (the terminal, the signal
+// pipe) takes their place and gets what is meant for them.
+void holdStandardDescriptors() {
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+            // The lowest free descriptor: this one.
+            static_cast<void>(::open("/dev/null", O_RDWR));  // NOLINT(android-cloexec-open)
+        }
+    }
+}
+
+// The session of the run. It is handed back at the end but never taken
+// apart: the process ends just after, and after a failed allocation what it
+// holds (the terminal library's tables above all) may be half made, so that
+// freeing it could crash. Kept here, where a leak checker still sees it.
+TerminalSession* keptSession = nullptr;
+
 }  // namespace
 
 int runOnTerminal(const ProgramIdentity& identity,
                   const std::function<void(TextScreen&, Keyboard&)>& program) {
+    holdStandardDescriptors();
     std::setlocale(LC_ALL, "");
     static constexpr std::string_view startupOutOfMemory = "\r\nOut of memory\r\n";
     MemoryReserve reserve;
@@ -118,10 +166,12 @@ int runOnTerminal(const ProgramIdentity& identity,
         return exitFailure;
     }
     reserve.release();
-    std::unique_ptr<TerminalSession> session;
+    // The run's tables are never taken apart, nor is the session: see
+    // keptSession.
+    Terminfo::keepTablesUntilExit();
     try {
-        session = std::make_unique<TerminalSession>();
-        session->setSizeNotice(identity.sizeNotice);
+        keptSession = std::make_unique<TerminalSession>().release();
+        keptSession->setSizeNotice(identity.sizeNotice);
     } catch (const TerminalUnavailable& error) {
         // Its text says what failed and why.
         std::fprintf(stderr, "%s: %s\n", identity.name, error.what());
@@ -131,8 +181,8 @@ int runOnTerminal(const ProgramIdentity& identity,
         writeStandardOutput(startupOutOfMemory);
         return exitFailure;
     }
+    TerminalSession* const session = keptSession;
     if (!reserve.take()) {
-        session.reset();
         writeStandardOutput(startupOutOfMemory);
         return exitFailure;
     }
@@ -142,7 +192,9 @@ int runOnTerminal(const ProgramIdentity& identity,
         session->takeOver();
         program(session->screen(), *session);
     } catch (const InputExhausted&) {
-        // The last painted screen stays as it is.
+        // The last painted screen stays as it is, the shell's prompt below.
+        session->handBackBelowScreen();
+        return exitNormal;
     } catch (const TerminationRequested& request) {
         session->handBack();
         signals::dieBy(request.signal());
@@ -155,14 +207,7 @@ int runOnTerminal(const ProgramIdentity& identity,
         return exitFailure;
     } catch (...) {
         reserve.release();
-        const int status =
-            failWith(*session, identity, std::current_exception(), LOTTO_FAULT_ADDRESS());
-        // The terminal has been handed back and the process ends now. What
-        // the session holds is left for the process's end to take: the
-        // terminal library's tables may be half made after memory ran out,
-        // and taking them apart could crash.
-        static_cast<void>(session.release());  // NOLINT(bugprone-unused-return-value)
-        return status;
+        return failWith(*session, identity, std::current_exception(), LOTTO_FAULT_ADDRESS());
     }
     session->handBack();
     return exitNormal;

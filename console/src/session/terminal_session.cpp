@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <thread>
 
@@ -93,6 +94,10 @@ TerminalSession::TerminalSession()
     const Terminal::Size size = windowSize();
     renderer_->resize(size.rows, size.columns);
     pacedLine_ = terminal_->slowLine();
+    // Made now, while a failure still ends the run before the terminal is
+    // touched: the take-over itself then needs no memory before the
+    // terminal is in the program's modes.
+    handBack_->prepare(screen_);
 }
 
 TerminalSession::~TerminalSession() {
@@ -100,13 +105,13 @@ TerminalSession::~TerminalSession() {
 }
 
 void TerminalSession::takeOver() {
-    handBack_->prepare(screen_);
     signals::install();
     enterProgramMode();
+    // From here on a failure is reported on the terminal.
+    takenOver_ = true;
     // The first paint places the cursor afresh.
     queries_->askFirst(renderer_->profile().cursorAddress(2, 1), 2, 1);
     screen_.setObserver(painter_.get());
-    takenOver_ = true;
 }
 
 void TerminalSession::handBack() {
@@ -116,6 +121,16 @@ void TerminalSession::handBack() {
     takenOver_ = false;
     screen_.setObserver(nullptr);
     handBack_->finish(screen_);
+    signals::uninstall();
+}
+
+void TerminalSession::handBackBelowScreen() {
+    if (!takenOver_) {
+        return;
+    }
+    takenOver_ = false;
+    screen_.setObserver(nullptr);
+    handBack_->leaveBelow(screen_, std::min(windowSize().rows, TextScreen::rows + 1));
     signals::uninstall();
 }
 
@@ -245,6 +260,49 @@ void TerminalSession::awaitInput(std::chrono::milliseconds limit) {
 void TerminalSession::writePlain(std::string_view text) {
     if (const int error = writeAll(STDOUT_FILENO, text).error; error != 0) {
         reportWriteError_ = error;
+    }
+}
+
+int TerminalSession::reportPrepared(std::string_view line, std::string_view keyPrompt) {
+    if (!takenOver_) {
+        return 0;
+    }
+    screen_.setObserver(nullptr);
+    // A small window shows the size notice, not the screen: the report
+    // takes its place.
+    const int below = handBack_->writeReport(screen_.cursorRow(), windowSize().rows,
+                                             renderer_->tooSmall(), line, keyPrompt);
+    const int signal = awaitKeyWithoutMemory();
+    takenOver_ = false;
+    handBack_->leaveAt(below);
+    signals::uninstall();
+    return signal;
+}
+
+// The report's wait when memory has run out: the keys typed with the
+// failure are thrown away, then any byte from the terminal ends it, as do
+// a hang-up and a signal that asks the process to end. No key is decoded:
+// that may need memory.
+int TerminalSession::awaitKeyWithoutMemory() {
+    std::this_thread::sleep_for(failurePause);
+    char bytes[64];
+    while (terminal_->readAvailable(bytes, sizeof bytes) > 0) {
+    }
+    const int wake = signals::wakeDescriptor();
+    for (;;) {
+        // Other events (a stop, a resize) wait until the report is gone.
+        int signal = 0;
+        for (signals::Event event = signals::take(signal); event != signals::Event::none;
+             event = signals::take(signal)) {
+            if (event == signals::Event::terminate) {
+                return signal;
+            }
+        }
+        if (terminal_->gone() || terminal_->readAvailable(bytes, sizeof bytes) > 0) {
+            return 0;
+        }
+        terminal_->wait(std::chrono::milliseconds{1000}, std::span(&wake, 1));
+        terminal_->checkAlive();
     }
 }
 

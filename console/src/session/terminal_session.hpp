@@ -44,6 +44,10 @@ public:
     // Shows the cursor where the screen's cursor stands and puts the
     // terminal's modes back; the screen's contents stay. Once only.
     void handBack();
+    // The same, with the cursor on the first row below the painted screen
+    // (the screen's empty last row, or the first below the grid on a larger
+    // window).
+    void handBackBelowScreen();
 
     TextScreen& screen() override { return screen_; }
     // The program's notice for a window too small for it.
@@ -61,6 +65,15 @@ public:
     void waitForKey() override;
     // The error of a failed writePlain (errno), 0 when none failed.
     int reportWriteError() const { return reportWriteError_; }
+    // Whether the window is large enough for the screen: otherwise it shows
+    // the size notice, and the failure report goes out with reportPrepared.
+    bool showsScreen() const { return !renderer_->tooSmall(); }
+    // When input and output are the terminal and the report could not be
+    // made, or the window is too small to show it: `line` and the key
+    // prompt shown with what the take-over prepared, a key waited for and
+    // the terminal handed back, all without allocating. Returns the signal
+    // that asked the process to end during the wait, 0 when none did.
+    int reportPrepared(std::string_view line, std::string_view keyPrompt);
 
 private:
     void serviceSignals();
@@ -69,6 +82,7 @@ private:
     void showUnlessLineBusy();
     bool lineBusy();
     void enterProgramMode();
+    int awaitKeyWithoutMemory();
     void suspend();
     void resume();
     void resize();

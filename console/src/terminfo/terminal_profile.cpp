@@ -1,6 +1,7 @@
 #include "terminfo/terminal_profile.hpp"
 
 #include <langinfo.h>
+#include <wchar.h>
 
 #include <cstring>
 #include <cwchar>
@@ -99,7 +100,13 @@ char asciiStandInOf(char32_t glyph) {
 
 constexpr char32_t fullBlock = 0x2588;
 
+// The bytes the current locale writes `character` as, when it takes one
+// cell: a locale (GB18030, EUC-JP) may write the box-drawing characters as
+// two cells wide, which would break the layout; those read as none.
 std::string encodeInCurrentLocale(char32_t character) {
+    if (::wcwidth(static_cast<wchar_t>(character)) != 1) {
+        return {};
+    }
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
     const std::size_t length = std::wcrtomb(bytes, static_cast<wchar_t>(character), &state);
@@ -177,8 +184,10 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     if (profile.reverse.empty()) {
         profile.reverse = sendCapability("smso");
     }
-    profile.hideCursor = sendCapability("civis");
     profile.showCursor = sendCapability("cnorm");
+    // A cursor hidden with no way to show it again stays hidden after the
+    // run: without cnorm it is never hidden.
+    profile.hideCursor = profile.showCursor.empty() ? std::string{} : sendCapability("civis");
     profile.enterAlternateCharset = sendCapability("smacs");
     profile.exitAlternateCharset = sendCapability("rmacs");
     profile.bottomRightScrolls = entry.flag("am") && !entry.flag("xenl");

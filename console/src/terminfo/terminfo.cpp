@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string_view>
 #include <utility>
+
+#include "terminfo/allocation_fault_guard.hpp"
 
 // The terminfo layer of ncurses only; the curses screen layer is not used.
 #include <term.h>
@@ -28,16 +32,66 @@ bool isAbsent(const char* value) {
            value == reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
 }
 
+// Set by keepTablesUntilExit.
+bool tablesKeptUntilExit = false;
+// A refused entry that is kept: here, where a leak checker still sees it.
+TERMINAL* keptRefusedEntry = nullptr;
+
+// Whether the library found no entry for want of a file descriptor: the
+// error (EMFILE or ENFILE) when `error` says so or no descriptor can be had
+// now, 0 otherwise. (The library's later calls may have overwritten the
+// error of the open that failed.)
+int noDescriptorLeft(int error) {
+    if (error == EMFILE || error == ENFILE) {
+        return error;
+    }
+    const int probe = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (probe >= 0) {
+        ::close(probe);
+        return 0;
+    }
+    return errno == EMFILE || errno == ENFILE ? errno : 0;
+}
+
 TERMINAL* setUp(const char* name, int descriptor, const std::string& shownName) {
     int status = 0;
     TERMINAL* const before = cur_term;
-    if (setupterm(name, descriptor, &status) != 0) {
+    errno = 0;
+    int result = setupterm(name, descriptor, &status);
+    if (result != 0 && status == 0 && cur_term == before) {
+        // An allocation that failed inside the library reads as a missing
+        // entry, and the error it set may be gone: a second try tells a
+        // passing failure from the entry's absence.
+        errno = 0;
+        result = setupterm(name, descriptor, &status);
+    }
+    if (result != 0) {
+        // What went wrong underneath, when something did: the library says
+        // only that it found no entry.
+        const int error = errno;
         // A refused entry (a hardcopy or generic one) may still have been
         // made the current one: it is nobody's, so it goes.
+        const bool refused = status == 1 || (cur_term != nullptr && cur_term != before);
         if (cur_term != nullptr && cur_term != before) {
-            del_curterm(cur_term);
+            if (tablesKeptUntilExit) {
+                keptRefusedEntry = cur_term;
+            } else {
+                del_curterm(cur_term);
+            }
         }
         set_curterm(before);
+        if (error == ENOMEM) {
+            throw std::bad_alloc();
+        }
+        if (const int descriptorError = noDescriptorLeft(error); descriptorError != 0) {
+            throw TerminfoUnavailable(std::string("the terminfo database cannot be read: ") +
+                                      std::strerror(descriptorError));
+        }
+        if (refused) {
+            // A hardcopy or generic entry: there, but with no way to
+            // address the cursor.
+            throw TerminfoUnavailable("it has no cursor addressing");
+        }
         if (status == -1) {
             throw TerminfoUnavailable("the terminfo database could not be found");
         }
@@ -84,7 +138,7 @@ extern "C" int appendToOutput(int byte) {
 struct Terminfo::Entry {
     TERMINAL* terminal = nullptr;
     ~Entry() {
-        if (terminal != nullptr) {
+        if (terminal != nullptr && !tablesKeptUntilExit) {
             del_curterm(terminal);
         }
     }
@@ -99,11 +153,22 @@ Terminfo::Terminfo(Terminfo&&) noexcept = default;
 Terminfo& Terminfo::operator=(Terminfo&&) noexcept = default;
 Terminfo::~Terminfo() = default;
 
+void Terminfo::keepTablesUntilExit() {
+    tablesKeptUntilExit = true;
+}
+
 Terminfo Terminfo::load(const std::string& name) {
     const int devNull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
     auto entry = std::make_shared<Entry>();
     try {
-        entry->terminal = setUp(name.c_str(), devNull, name);
+        runGuardedAgainstAllocationFaults([&] {
+            entry->terminal = setUp(name.c_str(), devNull, name);
+            // The first look-up of each kind makes the library's tables for
+            // it: made here, under the guard.
+            static_cast<void>(tigetstr("cup"));
+            static_cast<void>(tigetnum("cols"));
+            static_cast<void>(tigetflag("am"));
+        });
     } catch (...) {
         if (devNull >= 0) {
             ::close(devNull);
@@ -180,7 +245,10 @@ std::string Terminfo::expandPattern(const std::string& pattern, int first, int s
     if (pattern.empty() || !takesNumbersOnly(pattern)) {
         return {};
     }
-    const char* result = tiparm(pattern.c_str(), first, second);
+    // The library reads as many parameters as the pattern names (up to
+    // nine): those beyond the two given are zeros, never whatever the call
+    // left behind.
+    const char* result = tiparm(pattern.c_str(), first, second, 0, 0, 0, 0, 0, 0, 0);
     if (result == nullptr) {
         // The pattern is well formed: the library ran out of memory. Said
         // so, rather than sending nothing where a cursor motion belongs.

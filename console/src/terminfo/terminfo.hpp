@@ -24,6 +24,11 @@ public:
     // The entry `name` names, read without a terminal.
     static Terminfo load(const std::string& name);
 
+    // From now on no entry's tables are taken apart: they last until the
+    // process ends. For a run that may meet failed allocations, after which
+    // the library's tables may be half made and freeing them can crash.
+    static void keepTablesUntilExit();
+
     // Copies share the one loaded entry.
     Terminfo(const Terminfo&);
     Terminfo& operator=(const Terminfo&);

@@ -30,7 +30,8 @@ struct FaultHandBack {
     int descriptor = -1;
     termios modes{};
     bool modesValid = false;
-    std::array<char, 512> bytes{};
+    // The terminal's copy of the bytes (faultBytes_), however long.
+    const char* bytes = nullptr;
     std::size_t length = 0;
 };
 FaultHandBack faultHandBack;
@@ -275,8 +276,9 @@ void Terminal::unboundWrites() {
 void Terminal::prepareFaultHandBack(std::string_view bytes) {
     // Disarmed while the storage changes.
     faultHandBack.descriptor = -1;
-    faultHandBack.length = std::min(bytes.size(), faultHandBack.bytes.size());
-    std::copy_n(bytes.data(), faultHandBack.length, faultHandBack.bytes.data());
+    faultBytes_.assign(bytes);
+    faultHandBack.bytes = faultBytes_.data();
+    faultHandBack.length = faultBytes_.size();
     faultHandBack.modes = saved_->modes;
     faultHandBack.modesValid = saved_->valid;
     faultHandBack.descriptor = fd_;
@@ -288,8 +290,7 @@ void Terminal::handBackAfterFault() noexcept {
         return;
     }
     // One try: the terminal may be stuck, and a crash must not hang.
-    [[maybe_unused]] const ssize_t written =
-        ::write(fd, faultHandBack.bytes.data(), faultHandBack.length);
+    [[maybe_unused]] const ssize_t written = ::write(fd, faultHandBack.bytes, faultHandBack.length);
     if (faultHandBack.modesValid) {
         tcsetattr(fd, TCSANOW, &faultHandBack.modes);
     }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -159,6 +160,8 @@ private:
     // What the last wait watched: the terminal first, then the others. Kept,
     // so that a wait allocates nothing once the list has been that long.
     std::vector<pollfd> watched_;
+    // The crash's hand-back, as prepareFaultHandBack was given it.
+    std::string faultBytes_;
 };
 
 }  // namespace console
