@@ -7,6 +7,8 @@
 // every 2 KiB or so).
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -301,6 +303,30 @@ TEST(CursorAnswers, NoQuestionIsAskedWhileKeysTypedAheadWait) {
     PtySession session(options);
     expectEndedByKey(session, "n");
     EXPECT_EQ(session.questionsAsked(), 0);
+}
+
+TEST(CursorAnswers, AContinueRightAfterAStopCancelsItWhileAQuestionIsOpen) {
+    auto options = lottoOptions();
+    options.jobControl = true;
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    ASSERT_TRUE(succeeded(holdAnswersOnceAllAnswered(session)));
+    const int asked = session.questionsAsked();
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
+    // The stop waits for the open answer; the continue comes meanwhile.
+    const auto stopSent = std::chrono::steady_clock::now();
+    session.sendSignal(SIGTSTP);
+    while (std::chrono::steady_clock::now() - stopSent < 500us) {
+    }
+    session.sendSignal(SIGCONT);
+    EXPECT_FALSE(session.waitForStop(3s)) << "the continue did not cancel the stop";
+    session.releaseAnswers();
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    session.send("n");
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, ExitStatus::exitedWith(0));
 }
 
 }  // namespace
