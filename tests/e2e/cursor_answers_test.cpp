@@ -7,10 +7,9 @@
 // every 2 KiB or so).
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <tuple>
 #include <utility>
