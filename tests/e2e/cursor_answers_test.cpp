@@ -182,8 +182,31 @@ TEST_P(AnswersOn, AStrayAnswerElsewhereDoesNotCountAsOne) {
     expectEndedByKey(session, "n");
 }
 
+TEST_P(AnswersOn, ATerminalThatAnswersIsAskedAgainAfterEachNewScreen) {
+    auto options = lottoOptions();
+    options.set("TERM", GetParam());
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    // Each screen ends wherever its last cell leaves the cursor (waiting to
+    // wrap, on some terminals): every answer must still count, or the
+    // terminal would be taken to have stopped answering.
+    for (int round = 0; round < 3; ++round) {
+        const int asked = session.questionsAsked();
+        session.send("y");
+        ASSERT_TRUE(succeeded(askedMoreThan(session, asked))) << "round " << round;
+    }
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    session.send("n");
+    expectEndedByKey(session, "n");
+}
+
 INSTANTIATE_TEST_SUITE_P(CursorAnswers, AnswersOn,
-                         testing::Values("xterm-256color", "screen-256color", "linux"));
+                         testing::Values("xterm-256color", "screen-256color", "linux"),
+                         [](const testing::TestParamInfo<const char*>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 // How a terminal answers: at once, late by a fixed time, a byte at a time as
 // a slow line brings them, or never.

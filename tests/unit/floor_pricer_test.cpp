@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <deque>
 #include <string>
@@ -101,6 +103,11 @@ TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPricerTest,
-                         testing::Values("xterm-256color", "screen-256color", "linux"));
+                         testing::Values("xterm-256color", "screen-256color", "linux"),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST(TerminalQueries, AskAfterAPaintOnlyWithTheCursorKnownBelowTheFirstRow) {
         {"on the second row", 2, 1, true, true},
         {"on the first row: its answer could be a key", 1, 5, true, false},
         {"nowhere known", -1, -1, true, false},
+        {"the column not known: waiting to wrap after the last one", 23, -1, true, false},
         {"the line takes no output", 23, 80, false, false},
     };
     for (const Case& c : cases) {

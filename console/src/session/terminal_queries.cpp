@@ -43,7 +43,7 @@ void TerminalQueries::askIfDue(int cursorRow, int cursorColumn) {
         return;
     }
     if (!awaitsReply() && !inFlight_ && pacing_->wantsToAsk(line_.bytesSent()) && cursorRow >= 2 &&
-        !keysWait()) {
+        cursorColumn >= 1 && !keysWait()) {
         ask(question_, cursorRow, cursorColumn);
     }
 }

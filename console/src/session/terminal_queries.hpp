@@ -42,9 +42,10 @@ public:
     // line. `placeCursor` moves the cursor to (row, column) first.
     void askFirst(std::string_view placeCursor, int row, int column);
     // After a paint: asks when enough output is unconfirmed and no question
-    // is in flight. The cursor must be known to stand below the first row (-1:
-    // not known), since an answer for the first row could look like a key
-    // (ESC [ 1 ; 2 R).
+    // is in flight. The cursor's cell must be known (-1: not known, as after
+    // the last column, where terminals differ), since the answer counts only
+    // when it names that cell, and it must stand below the first row, since
+    // an answer for the first row could look like a key (ESC [ 1 ; 2 R).
     void askIfDue(int cursorRow, int cursorColumn);
     // Whether a turn of the prompt should wait for the line to catch up.
     bool turnWaits();
