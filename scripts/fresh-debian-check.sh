@@ -4,7 +4,7 @@
 # into it and runs there, as root, the README's two set-up commands (the
 # program in a pseudo-terminal: once its first screen shows, "n" ends it),
 # then the package section's commands and the package's autopkgtest. Prints
-# how long each step took. Everything is removed at the end.
+# how long each step took. The chroot is removed at the end; the logs stay.
 #
 #     scripts/fresh-debian-check.sh [--cpus LIST] [--keep] [BRANCH]
 #
@@ -44,7 +44,7 @@ run_tests=$(readme_block 2)
 
 base=$(mktemp -d "${FRESH_DEBIAN_DIR:-/var/tmp}/fresh-debian.XXXXXX")
 root=$base/root
-logs=$base/logs
+logs=$base-logs
 mkdir "$logs"
 mounted=()
 pinned=()
@@ -65,6 +65,7 @@ cleanup() {
   else
     rm -rf --one-file-system "$base"
   fi
+  echo "the logs are in $logs"
   exit "$status"
 }
 trap cleanup EXIT
@@ -170,7 +171,7 @@ autopkgtest_null() {
     tail -n 40 "$logs/autopkgtest.log"
     return 1
   }
-  sed -n '/^@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$logs/autopkgtest.log"
+  sed -n '/@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$logs/autopkgtest.log"
 }
 
 timed "mmdebstrap minbase bookworm" make_root
