@@ -171,7 +171,8 @@ autopkgtest_null() {
     tail -n 40 "$logs/autopkgtest.log"
     return 1
   }
-  sed -n '/@@@@@@@@@@@@@@@@@@@@ summary/,$p' "$logs/autopkgtest.log"
+  awk '/@@@@@@@@@@@@@@@@@@@@ summary/ { summary = 1; next } summary && /^autopkgtest \[/ { exit } summary' \
+    "$logs/autopkgtest.log"
 }
 
 timed "mmdebstrap minbase bookworm" make_root
