@@ -2,8 +2,8 @@
 # Builds lotto639 and runs every test, checks the formatting and clang-tidy,
 # then runs the suite again in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then fuzzes the key decoder and the text screen
-# for a short while. Installs the Debian packages the tests need when they
-# are missing and this runs as root.
+# for a short while. Installs the Debian packages the tests and the
+# benchmark need when they are missing: as root, or through sudo.
 #
 # scripts/test.sh --quick is the inner loop: the build, the test suite but
 # the Debian package test, and the formatting check only.
@@ -32,11 +32,12 @@ begin_stage() {
 end_stage() {
   stage_names+=("$stage_name")
   stage_times+=("$(awk -v from="$stage_started" -v to="$EPOCHREALTIME" 'BEGIN { printf "%.1f", to - from }')")
+  stage_name=""
 }
 
 begin_stage install
 packages=(cmake g++ pkg-config libncurses-dev libgtest-dev libvterm-dev faketime ncurses-term clang-format man-db groff-base
-  dpkg-dev)
+  dpkg-dev build-essential strace tmux)
 # The Debian package test builds the package and checks it with lintian and
 # desktop-file-validate; without these it is skipped (--quick leaves it out).
 # libclang-rt-dev holds the fuzzer runtime of whichever clang is the default.
@@ -46,21 +47,26 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
 if ((${#missing[@]})); then
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "Installing ${missing[*]}"
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  else
-    echo "The tests need these Debian packages: ${missing[*]} (run this as root to install them)" >&2
-    exit 1
+  as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "The tests need these Debian packages: ${missing[*]} (run this as root to install them)" >&2
+      exit 1
+    fi
+    as_root=(sudo)
   fi
+  echo "Installing ${missing[*]}"
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 end_stage
 
 jobs=$(nproc)
 passed=0
+failed=0
 
-# The Debian package test builds the whole package again (about 20 s): the
+# The Debian package test builds the whole package again (about a minute): the
 # inner loop leaves it to the full run.
 ctest_selection=()
 $quick && ctest_selection=(-E '^debian_package_installs_and_runs$')
@@ -68,10 +74,16 @@ $quick && ctest_selection=(-E '^debian_package_installs_and_runs$')
 # Runs one build's tests and counts them for the closing line.
 run_tests() {
   local log="$1/ctest-output.log"
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 "${ctest_selection[@]}" | tee "$log"
-  local count
-  count=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)
-  passed=$((passed + ${count:-0}))
+  local status=0
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 "${ctest_selection[@]}" | tee "$log" ||
+    status=$?
+  local counts
+  counts=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1 \2/p' "$log" | tail -n 1)
+  if [ -n "$counts" ]; then
+    passed=$((passed + ${counts#* } - ${counts% *}))
+    failed=$((failed + ${counts% *}))
+  fi
+  return "$status"
 }
 
 # Prints how long each stage took, then the closing line, which stays last.
@@ -81,8 +93,19 @@ finish() {
   for i in "${!stage_names[@]}"; do
     printf '  %-22s %7s s\n' "${stage_names[$i]}" "${stage_times[$i]}"
   done
-  echo "lotto639: $passed passed, 0 failed"
+  echo "lotto639: $passed passed, $failed failed"
 }
+
+# A stage that fails stops the run: the table still says how far it got.
+stopped() {
+  local status=$?
+  if ((status != 0)) && [ -n "$stage_name" ]; then
+    end_stage
+    stage_names[-1]+=" (failed)"
+    finish
+  fi
+}
+trap stopped EXIT
 
 # Warnings are errors here (LOTTO_WERROR), as in CI; a plain configure
 # leaves them warnings.

@@ -6,10 +6,10 @@ CommandLine readCommandLine(std::span<const char* const> arguments) {
     CommandLine result;
     for (const char* argument : arguments) {
         const std::string_view text(argument);
-        if (text == "--help" || text == "--version") {
+        const bool help = text == "--help" || text == "-h";
+        if (help || text == "--version") {
             if (result.request == CommandLine::Request::play) {
-                result.request =
-                    text == "--help" ? CommandLine::Request::help : CommandLine::Request::version;
+                result.request = help ? CommandLine::Request::help : CommandLine::Request::version;
             }
         } else {
             return {CommandLine::Request::unknownOption, text};

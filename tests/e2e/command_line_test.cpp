@@ -1,4 +1,4 @@
-// The options answer without touching the terminal: --help and --version on
+// The options answer without touching the terminal: -h, --help and --version on
 // standard output with status 0, anything else on standard error with
 // status 2. Nothing reaches the terminal and its modes stay as they were.
 #include <gtest/gtest.h>
@@ -18,11 +18,11 @@ namespace {
 using testing_support::escapedBytes;
 
 const std::string usage =
-    "usage: lotto639 [--help | --version]\n"
+    "usage: lotto639 [-h | --help | --version]\n"
     "Picks numbers for a 6-of-39 lottery on a colour text screen.\n"
     "Without an option it takes over the terminal: y draws again, any other key ends.\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n";
 
 struct OptionCase {
     const char* name;
@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         OptionCase{"Help", {"--help"}, 0, usage, ""},
         OptionCase{"Version", {"--version"}, 0, "lotto639 " LOTTO639_VERSION "\n", ""},
-        OptionCase{"ShortHelp", {"-h"}, 2, "", "lotto639: unknown option '-h'\n" + usage},
+        OptionCase{"ShortHelp", {"-h"}, 0, usage, ""},
+        OptionCase{"ShortUnknown", {"-x"}, 2, "", "lotto639: unknown option '-x'\n" + usage},
         OptionCase{"Word", {"numbers"}, 2, "", "lotto639: unknown option 'numbers'\n" + usage},
         OptionCase{"HelpThenUnknown",
                    {"--help", "--colour"},

@@ -8,7 +8,8 @@ if [ -n "$warnings" ]; then
   exit 1
 fi
 rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null)
-for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "REDIRECTED INPUT" "EXIT STATUS" TERMINAL NOTES; do
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS "REDIRECTED INPUT" "EXIT STATUS" TERMINAL ENVIRONMENT \
+    FILES NOTES "SEE ALSO"; do
   grep -q "^$section" <<<"$rendered" || { echo "no $section section"; exit 1; }
 done
 echo "the manual page renders cleanly"

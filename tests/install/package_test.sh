@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The Debian package, built with dpkg-buildpackage from a copy of the
-# project's files, passes lintian without an error or a warning; its desktop
-# entry is valid; it holds the program, the manual page, the copyright file,
-# the desktop entry and the icon where Debian keeps them; and the program it
-# installs passes a few of the end-to-end tests in a pseudo-terminal.
+# project's files, runs the unit tests in its build; the source and binary
+# packages pass lintian --pedantic without a single tag (experimental ones
+# included); its desktop entry is valid; it holds the program, the manual
+# page, the copyright file, the README and BENCHMARKS.md, the desktop entry
+# and the icon where Debian keeps them; and the program it installs passes a
+# few of the end-to-end tests and the package's own autopkgtest in a
+# pseudo-terminal.
 #
 #     package_test.sh <source folder> <e2e_program_test>
 #
@@ -14,7 +17,7 @@ source_dir=$1
 e2e_program_test=$2
 
 missing=()
-for tool in git dpkg-buildpackage dh lintian desktop-file-validate readelf; do
+for tool in git dpkg-buildpackage dh lintian desktop-file-validate readelf tmux; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if ((${#missing[@]})); then
@@ -52,15 +55,28 @@ changes=$scratch/lotto639_${version}_${arch}.changes
 deb=$scratch/lotto639_${version}_${arch}.deb
 [ -f "$deb" ] || { echo "no $deb"; ls "$scratch"; exit 1; }
 
-# Info tags are shown but pass; the package has none today.
-lintian --pedantic --display-info --fail-on error,warning "$changes" || {
-  echo "lintian found errors or warnings"
+# The build ran the unit tests, and only those (the label "unit").
+grep -q -- '-L unit' "$scratch/build.log" &&
+  grep -Eq '^100% tests passed, 0 tests failed out of [1-9][0-9]*$' "$scratch/build.log" || {
+  grep -n -e 'make.* test' -e 'tests passed' "$scratch/build.log"
+  echo "the package's build did not run the unit tests"
+  exit 1
+}
+
+# Every tag fails, down to the pedantic and experimental ones; the .changes
+# names the source package too, so debian/ and the source files are checked
+# as the archive would check them.
+grep -q " lotto639_${version}\.dsc\$" "$changes" || { cat "$changes"; echo "the .changes names no source package"; exit 1; }
+lintian --pedantic --display-info --display-experimental \
+    --fail-on error,warning,info,pedantic,experimental "$changes" || {
+  echo "lintian found tags"
   exit 1
 }
 
 root=$scratch/root
 dpkg -x "$deb" "$root"
 for file in usr/games/lotto639 usr/share/man/man6/lotto639.6.gz usr/share/doc/lotto639/copyright \
+    usr/share/doc/lotto639/README.md.gz usr/share/doc/lotto639/BENCHMARKS.md.gz \
     usr/share/applications/lotto639.desktop usr/share/icons/hicolor/scalable/apps/lotto639.svg; do
   [ -f "$root/$file" ] || { echo "the package has no $file"; dpkg -c "$deb"; exit 1; }
 done
@@ -105,5 +121,9 @@ if LOTTO639_BINARY=$scratch/no-such-program "$e2e_program_test" \
 fi
 
 LOTTO639_BINARY=$installed "$e2e_program_test" --gtest_filter="$tests" --gtest_brief=1
-echo "the package passes lintian and installs usr/games/lotto639, its manual page, copyright file," \
-  "desktop entry and icon, and the installed program runs"
+
+# The autopkgtest that plays a cycle in tmux, on the unpacked program.
+LOTTO639=$installed AUTOPKGTEST_TMP=$scratch "$tree/debian/tests/plays-in-a-terminal"
+
+echo "the package runs its unit tests, passes lintian and installs usr/games/lotto639, its manual" \
+  "page, copyright file, documentation, desktop entry and icon, and the installed program runs"

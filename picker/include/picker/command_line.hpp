@@ -15,14 +15,14 @@ struct CommandLine {
 };
 
 // The arguments after the program's name. Any argument the program does not
-// know wins; otherwise the first of --help and --version decides.
+// know wins; otherwise the first of -h or --help and --version decides.
 CommandLine readCommandLine(std::span<const char* const> arguments);
 
 inline constexpr const char* usageText =
-    "usage: lotto639 [--help | --version]\n"
+    "usage: lotto639 [-h | --help | --version]\n"
     "Picks numbers for a 6-of-39 lottery on a colour text screen.\n"
     "Without an option it takes over the terminal: y draws again, any other key ends.\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n";
 
 }  // namespace picker
