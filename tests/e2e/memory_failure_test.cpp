@@ -40,6 +40,27 @@ void PrintTo(const MemoryFailure& failure, std::ostream* out) {
 
 constexpr const char* keyPrompt = "Hit any key to return to system";
 
+// The program with the failing allocator preloaded: once armed, `failing`
+// allocations ("1", "5", "all") fail after `after` more have passed.
+[[maybe_unused]] SpawnOptions withFailingAllocator(SpawnOptions options, const char* failing,
+                                                   const char* after = "0") {
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
+        .set("LOTTO_FAIL_ALLOCATIONS", failing)
+        .set("LOTTO_FAIL_AFTER", after);
+    return options;
+}
+
+// Arms the allocator at the prompt, where nothing is allocated, and answers
+// `key`: what that answer starts runs out.
+[[maybe_unused]] CheckResult armAtThePromptAndAnswer(PtySession& session, const char* key) {
+    CheckResult prompt = session.waitFor(allOf({frameIn(9, 1), promptTurning()}));
+    if (succeeded(prompt)) {
+        session.sendSignal(SIGRTMIN + 1);
+        session.send(key);
+    }
+    return prompt;
+}
+
 class MemoryRunsOut : public ::testing::TestWithParam<MemoryFailure> {};
 
 TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
@@ -47,16 +68,8 @@ TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
     GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
     const MemoryFailure& failure = GetParam();
-    auto options = onUserTerminal();
-    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
-        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
-        .set("LOTTO_FAIL_AFTER", failure.after);
-    PtySession session(options);
-    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
-    // Armed at the prompt, where nothing is allocated; the answer starts
-    // the cycle that runs out.
-    session.sendSignal(SIGRTMIN + 1);
-    session.send("y");
+    PtySession session(withFailingAllocator(onUserTerminal(), failure.failing, failure.after));
+    ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "y")));
     // The report waits for a key when it can be shown; a report that could
     // not be made ends the run at once.
     const auto reported =
@@ -102,14 +115,8 @@ TEST_P(MemoryGoneForGood, ReportWaitsForKey) {
     GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
     const MemoryFailure& failure = GetParam();
-    auto options = onUserTerminal();
-    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
-        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
-        .set("LOTTO_FAIL_AFTER", failure.after);
-    PtySession session(options);
-    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
-    session.sendSignal(SIGRTMIN + 1);
-    session.send("y");
+    PtySession session(withFailingAllocator(onUserTerminal(), failure.failing, failure.after));
+    ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "y")));
     const std::string line = std::string(failure.report) + " in module LOTTO639 at address ";
     ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [&line](const TerminalScreen& screen) {
         return showsText(screen, keyPrompt) && showsText(screen, line);
@@ -145,14 +152,8 @@ TEST_P(MemoryGoneAtTheEnd, EndsWithItsStatus) {
     GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
     const MemoryFailure& failure = GetParam();
-    auto options = onUserTerminal();
-    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR)
-        .set("LOTTO_FAIL_ALLOCATIONS", failure.failing)
-        .set("LOTTO_FAIL_AFTER", failure.after);
-    PtySession session(options);
-    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
-    session.sendSignal(SIGRTMIN + 1);
-    session.send("n");
+    PtySession session(withFailingAllocator(onUserTerminal(), failure.failing, failure.after));
+    ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "n")));
     for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
         if (showsText(session.screen(), keyPrompt)) {
             session.send(" ");
@@ -243,14 +244,11 @@ TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {
     GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
     TemporaryFile error("stderr");
-    auto options = onUserTerminal();
-    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR).set("LOTTO_FAIL_ALLOCATIONS", "1");
+    auto options = withFailingAllocator(onUserTerminal(), "1");
     options.stdoutFile = "/dev/full";
     options.stderrFile = error.path();
     PtySession session(options);
-    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
-    session.sendSignal(SIGRTMIN + 1);
-    session.send("y");
+    ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "y")));
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
@@ -279,12 +277,9 @@ TEST_P(ReportKeyWait, EndsWithAnyKeyPress) {
 #ifdef LOTTO_SANITIZED
     GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
-    auto options = onUserTerminal();
-    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR).set("LOTTO_FAIL_ALLOCATIONS", "1");
+    auto options = withFailingAllocator(onUserTerminal(), "1");
     PtySession session(options);
-    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
-    session.sendSignal(SIGRTMIN + 1);
-    session.send("y");
+    ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "y")));
     ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [](const TerminalScreen& screen) {
         return showsText(screen, keyPrompt);
     })));
