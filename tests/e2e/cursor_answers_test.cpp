@@ -44,6 +44,23 @@ CheckResult holdAnswersOnceAllAnswered(PtySession& session) {
     return answered;
 }
 
+// A new screen asked about with its answer held, then "n": the run ends
+// with that question open.
+CheckResult endWithAQuestionOpen(PtySession& session) {
+    CheckResult held = holdAnswersOnceAllAnswered(session);
+    if (!succeeded(held)) {
+        return held;
+    }
+    const int asked = session.questionsAsked();
+    session.send("y");
+    CheckResult askedAgain = askedMoreThan(session, asked);
+    if (!succeeded(askedAgain)) {
+        return askedAgain;
+    }
+    session.send("n");
+    return session.waitFor(gridCleared());
+}
+
 TEST(CursorAnswers, TurnsWaitForALateAnswerAndGoOnOnceItComes) {
     LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
     LottoModel model(frozenReading);
@@ -69,12 +86,7 @@ TEST(CursorAnswers, AnAnswerStillComingAtTheEndIsTakenNotLeftForTheShell) {
     PtySession session(lottoOptions());
     session.setAnswers(PtySession::Answers::late);
     ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
-    ASSERT_TRUE(succeeded(holdAnswersOnceAllAnswered(session)));
-    const int asked = session.questionsAsked();
-    session.send("y");
-    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
-    session.send("n");
-    ASSERT_TRUE(succeeded(session.waitFor(gridCleared())));
+    ASSERT_TRUE(succeeded(endWithAQuestionOpen(session)));
     session.releaseAnswers();
     const auto status = session.waitForExit();
     ASSERT_TRUE(status.has_value());
@@ -301,12 +313,7 @@ INSTANTIATE_TEST_SUITE_P(CursorAnswers, AnswerTimingOn,
 TEST(CursorAnswers, KeysTypedAfterTheAwaitedAnswerStayForTheShell) {
     PtySession session(lottoOptions());
     ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
-    ASSERT_TRUE(succeeded(holdAnswersOnceAllAnswered(session)));
-    const int asked = session.questionsAsked();
-    session.send("y");
-    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
-    session.send("n");
-    ASSERT_TRUE(succeeded(session.waitFor(gridCleared())));
+    ASSERT_TRUE(succeeded(endWithAQuestionOpen(session)));
     // The answer comes, and the shell's next command is typed behind it.
     session.releaseAnswers();
     session.send("ls");

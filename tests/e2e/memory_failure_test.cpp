@@ -40,6 +40,12 @@ void PrintTo(const MemoryFailure& failure, std::ostream* out) {
 
 constexpr const char* keyPrompt = "Hit any key to return to system";
 
+// Each table's cases are named by their `name`.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& param) {
+    return param.param.name;
+}
+
 // The program with the failing allocator preloaded: once armed, `failing`
 // allocations ("1", "5", "all") fail after `after` more have passed.
 [[maybe_unused]] SpawnOptions withFailingAllocator(SpawnOptions options, const char* failing,
@@ -101,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryRunsOut,
                                            MemoryFailure{"AllFromInTheCycle", "all", "10"},
                                            MemoryFailure{"SomeLateInTheCycle", "5", "25"},
                                            MemoryFailure{"AllFromLateInTheCycle", "all", "25"}),
-                         [](const ::testing::TestParamInfo<MemoryFailure>& param) {
-                             return std::string(param.param.name);
-                         });
+                         caseName<MemoryFailure>);
 
 class MemoryGoneForGood : public ::testing::TestWithParam<MemoryFailure> {};
 
@@ -138,9 +142,7 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, MemoryGoneForGood,
                                            MemoryFailure{"AllFromEarlyInTheCycle", "all", "3"},
                                            MemoryFailure{"AllFromInTheCycle", "all", "10"},
                                            MemoryFailure{"AllFromLateInTheCycle", "all", "25"}),
-                         [](const ::testing::TestParamInfo<MemoryFailure>& param) {
-                             return std::string(param.param.name);
-                         });
+                         caseName<MemoryFailure>);
 
 class MemoryGoneAtTheEnd : public ::testing::TestWithParam<MemoryFailure> {};
 
@@ -179,9 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MemoryFailure{"ThreeFromTheAnswer", "3", "0", "Out of memory"},
                       MemoryFailure{"EightFromTheAnswer", "8", "0", "Out of memory"},
                       MemoryFailure{"OneAfterTheAnswer", "1", "2", "Out of memory"}),
-    [](const ::testing::TestParamInfo<MemoryFailure>& param) {
-        return std::string(param.param.name);
-    });
+    caseName<MemoryFailure>);
 
 struct SmallWindow {
     const char* name;
@@ -233,9 +233,7 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportOnSmallWindow,
                          ::testing::Values(SmallWindow{"Narrow", 24, 60, "1"},
                                            SmallWindow{"Short", 12, 80, "1"},
                                            SmallWindow{"ShortForGood", 12, 80, "all"}),
-                         [](const ::testing::TestParamInfo<SmallWindow>& param) {
-                             return std::string(param.param.name);
-                         });
+                         caseName<SmallWindow>);
 
 // A report that cannot be written where standard output goes is mentioned
 // on standard error.
@@ -296,9 +294,7 @@ TEST_P(ReportKeyWait, EndsWithAnyKeyPress) {
 INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportKeyWait,
                          ::testing::Values(ReportKey{"KeyWithoutText", "\x1b[1;5A"},
                                            ReportKey{"Letter", "q"}, ReportKey{"Escape", "\x1b"}),
-                         [](const ::testing::TestParamInfo<ReportKey>& param) {
-                             return std::string(param.param.name);
-                         });
+                         caseName<ReportKey>);
 
 }  // namespace
 }  // namespace e2e
