@@ -174,11 +174,14 @@ void TerminalSession::enterProgramMode() {
 
 // A terminal without a pad character is given its time after the bytes
 // that ask for it have reached it: on a line that says what it has not sent
-// yet, the time that takes comes first.
+// yet, the time that takes comes first, but at most a second of it, so that
+// a line held by flow control cannot hold the program longer.
 void TerminalSession::pauseAfterOutput(std::chrono::milliseconds pause) {
+    constexpr std::chrono::milliseconds longestDrain{1000};
     const unsigned rate = terminal_->bytesPerSecond();
     if (pacedLine_ && rate > 0) {
-        pause += std::chrono::milliseconds{terminal_->unsentOutput() * 1000 / rate};
+        pause += std::min(longestDrain,
+                          std::chrono::milliseconds{terminal_->unsentOutput() * 1000 / rate});
     }
     std::this_thread::sleep_for(pause);
 }
