@@ -6,4 +6,4 @@
 set -eu
 build=${1:-build}
 LOTTO_SYSTEM_CALL_SWEEP=full exec "$build/tests/e2e/e2e_lifecycle_test" \
-    --gtest_filter='SystemCalls/SystemCallSweep.*:SystemCallCounts.*' --gtest_brief=1
+    --gtest_filter='SystemCalls/*:SystemCallCounts.*' --gtest_brief=1

@@ -44,10 +44,15 @@ constexpr SweptCall sweptCalls[] = {
 // How many N of each call the suite takes, past the first three.
 constexpr int spreadPoints = 8;
 
+// The calls redirected input makes otherwise: its keys come from a file,
+// read once the terminal and the file have been waited for.
+constexpr SweptCall redirectedCalls[] = {{"read", 6, false}, {"poll", 6, false}};
+
 struct FaultPoint {
     const char* call;
     const char* error;
     int number;  // 1-based: which call of it fails
+    bool keysRedirected = false;
 };
 
 bool passing(const FaultPoint& point) {
@@ -66,16 +71,17 @@ std::vector<int> sweptNumbers(const SweptCall& call) {
     return {numbers.begin(), numbers.end()};
 }
 
-std::vector<FaultPoint> faultPoints() {
+template <std::size_t count>
+std::vector<FaultPoint> faultPoints(const SweptCall (&calls)[count], bool keysRedirected) {
     std::vector<FaultPoint> points;
-    for (const SweptCall& call : sweptCalls) {
+    for (const SweptCall& call : calls) {
         std::vector<const char*> errors{"EINTR", "EAGAIN", "EIO", "ENXIO"};
         if (call.writes) {
             errors.insert(errors.end(), {"ENOSPC", "EPIPE"});
         }
         for (const char* error : errors) {
             for (const int number : sweptNumbers(call)) {
-                points.push_back({call.name, error, number});
+                points.push_back({call.name, error, number, keysRedirected});
             }
         }
     }
@@ -83,7 +89,8 @@ std::vector<FaultPoint> faultPoints() {
 }
 
 std::string nameOf(const FaultPoint& point) {
-    return std::string(point.call) + "_" + point.error + "_" + std::to_string(point.number);
+    return std::string(point.keysRedirected ? "Redirected_" : "") + point.call + "_" + point.error +
+           "_" + std::to_string(point.number);
 }
 
 void PrintTo(const FaultPoint& point, std::ostream* out) {
@@ -124,6 +131,33 @@ constexpr std::size_t screenBytes = 1000;
         .set("LOTTO_FAIL_CALL", point.call)
         .set("LOTTO_FAIL_ERRNO", point.error)
         .set("LOTTO_FAIL_CALL_AT", std::to_string(point.number));
+}
+
+// How every run must end: status 0, or 1 with a word; the terminal handed
+// back with the cursor shown; after a passing interruption as a run with
+// none ends ("n": the grid cleared, the cursor at the top left).
+[[maybe_unused]] void expectCleanEnd(PtySession& session, const FaultPoint& point,
+                                     bool reportShown) {
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "hung\n" << session.screen().dump();
+    ASSERT_TRUE(*status == ExitStatus::exitedWith(0) || *status == ExitStatus::exitedWith(1))
+        << *status << "\n"
+        << session.screen().dump();
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible()) << session.screen().dump();
+    if (passing(point)) {
+        EXPECT_EQ(*status, ExitStatus::exitedWith(0)) << session.output();
+        EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
+        EXPECT_EQ(session.screen().cursorRow(), 1);
+        EXPECT_EQ(session.screen().cursorColumn(), 1);
+    }
+    if (*status == ExitStatus::exitedWith(1)) {
+        // The report on the terminal, or a line on standard error (the
+        // terminal here).
+        EXPECT_TRUE(reportShown || session.output().find("lotto639: ") != std::string::npos)
+            << "ended without saying why\n"
+            << session.screen().dump();
+    }
 }
 
 class SystemCallSweep : public ::testing::TestWithParam<FaultPoint> {};
@@ -173,30 +207,48 @@ TEST_P(SystemCallSweep, GoesOnOrEndsCleanly) {
             session.send(" ");
         }
     }
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "hung\n" << session.screen().dump();
-    ASSERT_TRUE(*status == ExitStatus::exitedWith(0) || *status == ExitStatus::exitedWith(1))
-        << *status << "\n"
-        << session.screen().dump();
-    EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(session.screen().cursorVisible()) << session.screen().dump();
-    if (passing(point)) {
-        EXPECT_EQ(*status, ExitStatus::exitedWith(0)) << session.output();
-        EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
-        EXPECT_EQ(session.screen().cursorRow(), 1);
-        EXPECT_EQ(session.screen().cursorColumn(), 1);
-    }
-    if (*status == ExitStatus::exitedWith(1)) {
-        // The report on the terminal, or a line on standard error (the
-        // terminal here).
-        EXPECT_TRUE(reportShown || session.output().find("lotto639: ") != std::string::npos)
-            << "ended without saying why\n"
-            << session.screen().dump();
-    }
+    expectCleanEnd(session, point, reportShown);
 #endif
 }
 
-INSTANTIATE_TEST_SUITE_P(SystemCalls, SystemCallSweep, ::testing::ValuesIn(faultPoints()),
+INSTANTIATE_TEST_SUITE_P(SystemCalls, SystemCallSweep,
+                         ::testing::ValuesIn(faultPoints(sweptCalls, false)),
+                         [](const ::testing::TestParamInfo<FaultPoint>& param) {
+                             return nameOf(param.param);
+                         });
+
+class RedirectedSystemCallSweep : public ::testing::TestWithParam<FaultPoint> {};
+
+// The same with the keys "y" and "n" from a file: the run plays both
+// cycles and ends on its own.
+TEST_P(RedirectedSystemCallSweep, GoesOnOrEndsCleanly) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers wrap the same calls and must come first";
+#else
+    const FaultPoint& point = GetParam();
+    TemporaryFile keys("keys", "yn");
+    auto options = failing(point);
+    options.stdinFile = keys.path();
+    PtySession session(options);
+    bool reportShown = false;
+    if (!passing(point)) {
+        // A report waits for a key from the terminal.
+        // The wait ends with the run, too.
+        reportShown =
+            session
+                .waitFor("the report",
+                         [](const TerminalScreen& screen) { return showsText(screen, keyPrompt); })
+                .ok();
+        for (int press = 0; reportShown && press < 100 && !session.waitForExit(100ms); ++press) {
+            session.send(" ");
+        }
+    }
+    expectCleanEnd(session, point, reportShown);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemCalls, RedirectedSystemCallSweep,
+                         ::testing::ValuesIn(faultPoints(redirectedCalls, true)),
                          [](const ::testing::TestParamInfo<FaultPoint>& param) {
                              return nameOf(param.param);
                          });
