@@ -107,7 +107,12 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::takeOver() {
     signals::install();
-    enterProgramMode();
+    try {
+        enterProgramMode();
+    } catch (...) {
+        signals::uninstall();
+        throw;
+    }
     // From here on a failure is reported on the terminal.
     takenOver_ = true;
     // The first paint places the cursor afresh.

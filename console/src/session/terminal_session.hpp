@@ -40,7 +40,8 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Switches the terminal to the program's modes and starts watching the
-    // signals.
+    // signals. Throws SystemCallFailed, the terminal as it was, when either
+    // cannot be had.
     void takeOver();
     // Shows the cursor where the screen's cursor stands and puts the
     // terminal's modes back; the screen's contents stay. Once only.
@@ -66,6 +67,8 @@ public:
     void waitForKey() override;
     // The error of a failed writePlain (errno), 0 when none failed.
     int reportWriteError() const { return reportWriteError_; }
+    // A call on the terminal that failed (not a hang-up), when one did.
+    const std::optional<Terminal::Failure>& terminalFailure() const { return terminal_->failure(); }
     // Whether the window is large enough for the screen: otherwise it shows
     // the size notice, and the failure report goes out with reportPrepared.
     bool showsScreen() const { return !renderer_->tooSmall(); }
