@@ -326,10 +326,14 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
     return least;
 }
 
-// The row's text moved one cell left over a stretch: a character deleted at
-// its left end and one inserted at its right end, and what is left painted.
+// The row's text moved one cell left over a stretch: within left and right
+// margins, a character deleted at the left one and the cell that comes in
+// at the right one written, and what is left painted; either margin may
+// lie up to 8 cells beyond the stretch over cells that move along. Without
+// margins a delete moves every cell right of it until an insert puts them
+// back, a state the screen never had, so it is no way of turning a row.
 long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const {
-    if (caps_.deleteOne >= impossible || caps_.insertOne >= impossible) {
+    if (caps_.deleteOne >= impossible) {
         return impossible;
     }
     int first = 1;
@@ -359,6 +363,11 @@ long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* w
             if (right > last && !moves(right - 1)) {
                 break;
             }
+            // Margins an earlier span set may be these.
+            const long margins = marginsMayBe_ ? 0 : caps_.margins(left, right);
+            if (margins >= impossible) {
+                continue;
+            }
             Row after{};
             std::copy_n(shown, columns, after.begin());
             for (int c = left; c < right; ++c) {
@@ -366,18 +375,20 @@ long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* w
             }
             after[static_cast<std::size_t>(right - 1)].known = false;
             const long shift =
-                plus(plus(landing(row, left, 1, columns + 1), caps_.deleteOne),
-                     plus(std::min(across(left, right), landing(row, right, 1, columns + 1, false)),
-                          caps_.insertOne));
-            // The inserted cell is written where the insert left the cursor.
+                plus(margins, plus(landing(row, left, 1, columns + 1), caps_.deleteOne));
+            // The cell at the right margin is reached from the delete, or
+            // from elsewhere, and written.
             long rest = plainRow(row, after.data(), wanted);
-            const long atInsert = glyphBytes(wanted[right - 1]);
+            const long toEnd =
+                plus(std::min(across(left, right), landing(row, right, 1, columns + 1, false)),
+                     glyphBytes(wanted[right - 1]));
             Row fixed = after;
             fixed[static_cast<std::size_t>(right - 1)] = wanted[right - 1];
-            rest = std::min(rest, plus(atInsert, plainRow(row, fixed.data(), wanted)));
+            rest = std::min(rest, plus(toEnd, plainRow(row, fixed.data(), wanted)));
             best = std::min(best, plus(shift, rest));
         }
     }
+    turnable_ = turnable_ || best < impossible;
     return best;
 }
 
@@ -653,7 +664,7 @@ long FloorPricer::price(const FloorScreen& next) {
             collectPlaces(row, &blanks[static_cast<std::size_t>(k)][offset], &next[offset],
                           otherPlaces[r]);
         }
-        // A turned row ends at its delete, its insert or after it.
+        // A turned row ends at the cell written at its right margin or after it.
         int first = 1;
         while (first <= columns && looksSame(shown_[offset + static_cast<std::size_t>(first - 1)],
                                              next[offset + static_cast<std::size_t>(first - 1)])) {
@@ -664,7 +675,8 @@ long FloorPricer::price(const FloorScreen& next) {
                                          next[offset + static_cast<std::size_t>(last - 1)])) {
             --last;
         }
-        if (first < last && caps_.deleteOne < impossible && caps_.insertOne < impossible) {
+        if (first < last && caps_.deleteOne < impossible &&
+            caps_.margins(1, columns) < impossible) {
             for (int c = last; c <= std::min(columns + 1, last + 9); ++c) {
                 addPlace(otherPlaces[r], c, 0);
                 addPlace(turnedPlaces[r], c, 0);
@@ -775,6 +787,8 @@ long FloorPricer::price(const FloorScreen& next) {
     }
     known_ = true;
     shown_ = next;
+    marginsMayBe_ = marginsMayBe_ || turnable_;
+    turnable_ = false;
     return floor;
 }
 
