@@ -327,13 +327,16 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
 }
 
 // The row's text moved one cell left over a stretch: within left and right
-// margins, a character deleted at the left one and the cell that comes in
-// at the right one written, and what is left painted; either margin may
-// lie up to 8 cells beyond the stretch over cells that move along. Without
-// margins a delete moves every cell right of it until an insert puts them
-// back, a state the screen never had, so it is no way of turning a row.
+// margins, a character deleted at the left one and one inserted at the
+// right one, and what is left painted; either margin may lie up to 8 cells
+// beyond the stretch over cells that move along. Without margins the
+// delete moves every cell right of it until the insert puts them back, a
+// state the screen never had, so that is no way of turning a row. The
+// insert stays: the entry does not say that margins bound the edits, and
+// on a terminal whose edits they do not bound the row comes out right only
+// with it.
 long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const {
-    if (caps_.deleteOne >= impossible) {
+    if (caps_.deleteOne >= impossible || caps_.insertOne >= impossible) {
         return impossible;
     }
     int first = 1;
@@ -374,17 +377,17 @@ long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* w
                 after[static_cast<std::size_t>(c - 1)] = shown[c];
             }
             after[static_cast<std::size_t>(right - 1)].known = false;
-            const long shift =
-                plus(margins, plus(landing(row, left, 1, columns + 1), caps_.deleteOne));
-            // The cell at the right margin is reached from the delete, or
-            // from elsewhere, and written.
+            const long shift = plus(
+                margins,
+                plus(plus(landing(row, left, 1, columns + 1), caps_.deleteOne),
+                     plus(std::min(across(left, right), landing(row, right, 1, columns + 1, false)),
+                          caps_.insertOne)));
+            // The inserted cell is written where the insert left the cursor.
             long rest = plainRow(row, after.data(), wanted);
-            const long toEnd =
-                plus(std::min(across(left, right), landing(row, right, 1, columns + 1, false)),
-                     glyphBytes(wanted[right - 1]));
+            const long atInsert = glyphBytes(wanted[right - 1]);
             Row fixed = after;
             fixed[static_cast<std::size_t>(right - 1)] = wanted[right - 1];
-            rest = std::min(rest, plus(toEnd, plainRow(row, fixed.data(), wanted)));
+            rest = std::min(rest, plus(atInsert, plainRow(row, fixed.data(), wanted)));
             best = std::min(best, plus(shift, rest));
         }
     }
@@ -664,7 +667,7 @@ long FloorPricer::price(const FloorScreen& next) {
             collectPlaces(row, &blanks[static_cast<std::size_t>(k)][offset], &next[offset],
                           otherPlaces[r]);
         }
-        // A turned row ends at the cell written at its right margin or after it.
+        // A turned row ends at its delete, its insert or after it.
         int first = 1;
         while (first <= columns && looksSame(shown_[offset + static_cast<std::size_t>(first - 1)],
                                              next[offset + static_cast<std::size_t>(first - 1)])) {
@@ -675,7 +678,7 @@ long FloorPricer::price(const FloorScreen& next) {
                                          next[offset + static_cast<std::size_t>(last - 1)])) {
             --last;
         }
-        if (first < last && caps_.deleteOne < impossible &&
+        if (first < last && caps_.deleteOne < impossible && caps_.insertOne < impossible &&
             caps_.margins(1, columns) < impossible) {
             for (int c = last; c <= std::min(columns + 1, last + 9); ++c) {
                 addPlace(otherPlaces[r], c, 0);

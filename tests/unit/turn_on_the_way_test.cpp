@@ -75,10 +75,11 @@ private:
 // A whole run: turns of the prompt, a new round, more turns; the "n" that
 // ends it clears the screen after the last wait, which is not painted, so
 // that the last turn's margins are still held.
+// With marginsIgnored the margins' strings are sent as nothing, as a
+// terminal that takes the entry but keeps no margins would see them.
 struct ProgramRun {
-    explicit ProgramRun(const std::string& terminalType)
-        : profile(console::profileFor(console::Terminfo::load(terminalType),
-                                      console::LocaleFacts::utf8Locale())),
+    explicit ProgramRun(const std::string& terminalType, bool marginsIgnored = false)
+        : profile(profileOf(terminalType, marginsIgnored)),
           renderer(profile, out),
           paint(renderer) {
         renderer.resize(TextScreen::rows, TextScreen::columns);
@@ -96,6 +97,17 @@ struct ProgramRun {
         screen.setObserver(nullptr);
         screens = std::move(keyboard.screens);
         spans = std::move(keyboard.spans);
+    }
+
+    static console::TerminalProfile profileOf(const std::string& terminalType,
+                                              bool marginsIgnored) {
+        console::TerminalProfile profile = console::profileFor(
+            console::Terminfo::load(terminalType), console::LocaleFacts::utf8Locale());
+        if (marginsIgnored && profile.setMargins) {
+            profile.setMargins = [](int, int) { return std::string(); };
+            profile.clearMargins.clear();
+        }
+        return profile;
     }
 
     // Where the emulator shows a cell otherwise than `cells` hold it, on
@@ -173,6 +185,17 @@ TEST_P(TurnOnTheWay, NoCellOutsideTheBarChangesAfterAnyByteOfATurn) {
     EXPECT_GE(turns, 100);
     RecordProperty("bytes_per_turn_x10",
                    static_cast<int>(turnBytes * 10 / static_cast<std::size_t>(turns)));
+}
+
+// Where the margins are not kept the cells right of the bar move on the
+// way, but every turn still leaves the whole screen as it should be.
+TEST_P(TurnOnTheWay, EveryTurnEndsRightWhereTheTerminalKeepsNoMargins) {
+    const ProgramRun run(GetParam(), true);
+    e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
+    for (std::size_t wait = 0; wait < run.screens.size(); ++wait) {
+        terminal.feed(run.spans[wait]);
+        ASSERT_EQ(run.difference(terminal, run.screens[wait], false), "") << "wait " << wait;
+    }
 }
 
 TEST_P(TurnOnTheWay, TheCursorStandsWhereTheRendererSaysAfterEachTurn) {

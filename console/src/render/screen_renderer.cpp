@@ -221,11 +221,10 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
 
 // Paints the changed cells of columns first..last of a row, plainly or,
 // where the row's text has moved one cell left (the turning prompt), by
-// deleting a character within left and right margins and writing the one
-// that comes in at the right margin, whichever sends less. Without margins
-// a delete pulls every cell right of the text along until an insert puts
-// them back, a state the screen never had; such a terminal gets the cells
-// written.
+// deleting and inserting a character within left and right margins,
+// whichever sends less. Without margins the delete pulls every cell right
+// of the text along until the insert puts them back, a state the screen
+// never had; such a terminal gets the cells written.
 void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) {
     RowState before = rowState(row);
     const auto changed = [&](int column) {
@@ -263,7 +262,8 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
     // Shifted: columns from..to-1 want what from+1..to show. The left margin
     // takes in the cells further left that move along unchanged; the right
     // one stays at `to`, since the cell there shows a blank until written.
-    if (profile_.setMargins && profile_.deleteCharacters.at(1) != nullptr && to > from + 1 &&
+    if (profile_.setMargins && profile_.deleteCharacters.at(1) != nullptr &&
+        profile_.insertCharacters.at(1) != nullptr && to > from + 1 &&
         turnsWithin(before, from, to, wanted)) {
         int left = from;
         while (left > 1 && turnsWithin(before, left - 1, left, wanted)) {
@@ -331,10 +331,13 @@ void ScreenRenderer::keepRowState(int row, const RowState& state) {
     at_ = state.at;
 }
 
-// Deletes the character at the left margin, setting the margins first
-// where asked: within them columns left..right-1 then show what
-// left+1..right showed and nothing outside moves. The blank the delete
-// pulled in at the right margin is written with the cell wanted there.
+// Deletes the character at the left margin and inserts a blank at the
+// right one, setting the margins first where asked: columns left..right-1
+// then show what left+1..right showed and nothing outside moves. The
+// insert changes nothing where the margins bound the edits; it is there
+// for a terminal that ignores them although its entry has them (several
+// that take xterm's), whose row it puts right again. The blank is written
+// with the cell wanted there.
 void ScreenRenderer::shiftRow(std::string& out, int row, int left, int right, const Cell* wanted,
                               RowState& state, bool setMargins) const {
     Position& at = state.at;
@@ -355,6 +358,7 @@ void ScreenRenderer::shiftRow(std::string& out, int row, int left, int right, co
     const Cell& cell = wanted[end];
     const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
     moveByAddress(out, row, right, at);
+    out += *profile_.insertCharacters.at(1);
     setPen(out, penFor(cell, glyph), at);
     out += glyph.bytes;
     state.shown[end] = cell;
