@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "session/signals.hpp"
+#include "terminfo/padding_mark.hpp"
 
 namespace console {
 
@@ -25,7 +26,8 @@ void HandBack::prepare(const TextScreen& screen) {
     afterCursor_ = profile.showCursor + profile.keypadLocal;
     // A crash may come while the turning prompt holds margins.
     prepared_ = profile.clearMargins + bytesFor(screen);
-    terminal_.prepareFaultHandBack(prepared_);
+    // A signal handler cannot pause for the padding.
+    terminal_.prepareFaultHandBack(PaddingMark::without(prepared_));
     signals::setFaultAction(&Terminal::handBackAfterFault);
 }
 
@@ -51,9 +53,9 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
     }
     awaitOpenAnswer();
     try {
-        terminal_.write(row > 0 ? bytesForRow(row) : bytesFor(screen));
+        output_.write(row > 0 ? bytesForRow(row) : bytesFor(screen));
     } catch (...) {
-        terminal_.write(prepared_);
+        output_.write(prepared_);
     }
     terminal_.restoreModes();
     terminal_.unboundWrites();
@@ -61,10 +63,10 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
 
 int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_view line,
                           std::string_view keyPrompt) {
-    terminal_.write(renderer_.marginsReset());
+    output_.write(renderer_.marginsReset());
     if (clearFirst) {
-        terminal_.write(renderer_.profile().resetAttributes);
-        terminal_.write(renderer_.profile().clearScreen);
+        output_.write(renderer_.profile().resetAttributes);
+        output_.write(renderer_.profile().clearScreen);
         cursorRow = 1;
     }
     // A blank row before each line, as the report made with memory has;
@@ -75,19 +77,19 @@ int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_
     const auto rowStart = [this](int row) {
         return std::string_view(rowStarts_[static_cast<std::size_t>(row - 1)]);
     };
-    terminal_.write(rowStart(lineRow));
-    terminal_.write(line);
-    terminal_.write(rowStart(promptRow));
-    terminal_.write(keyPrompt);
+    output_.write(rowStart(lineRow));
+    output_.write(line);
+    output_.write(rowStart(promptRow));
+    output_.write(keyPrompt);
     return std::min(promptRow + 1, lastRow);
 }
 
 void HandBack::leaveAt(int row) {
     terminal_.boundWrites(handBackBound);
     awaitOpenAnswer();
-    terminal_.write(renderer_.marginsReset());
-    terminal_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
-    terminal_.write(afterCursor_);
+    output_.write(renderer_.marginsReset());
+    output_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
+    output_.write(afterCursor_);
     terminal_.restoreModes();
     terminal_.unboundWrites();
 }

@@ -11,6 +11,7 @@
 #include "render/screen_renderer.hpp"
 #include "session/failure_report.hpp"
 #include "session/hand_back.hpp"
+#include "session/padded_line.hpp"
 #include "session/terminal_keyboard.hpp"
 #include "session/terminal_queries.hpp"
 #include "tty/terminal.hpp"
@@ -82,6 +83,7 @@ private:
     void showUnlessLineBusy();
     bool lineBusy();
     void enterProgramMode();
+    void pauseAfterOutput(std::chrono::milliseconds pause);
     int awaitKeyWithoutMemory();
     void suspend();
     void resume();
@@ -89,6 +91,9 @@ private:
     Terminal::Size windowSize() const;
 
     std::unique_ptr<Terminal> terminal_;
+    // Everything sent goes through it, for the pauses of a terminal without
+    // a pad character.
+    std::unique_ptr<PaddedLine> line_;
     std::unique_ptr<ScreenRenderer> renderer_;
     std::unique_ptr<DeferredPaint> painter_;
     TextScreen screen_;
