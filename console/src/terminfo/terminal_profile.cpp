@@ -253,6 +253,10 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
             return entry.outputWith(smglr, left - 1, right - 1);
         };
         profile.clearMargins = sendCapability("mgc");
+        // Expanded once now: the library keeps what it learns of a pattern
+        // on the heap, and the first turn, while the program waits, should
+        // allocate nothing.
+        (void)profile.setMargins(1, TextScreen::columns);
     }
     if (const std::string rep = entry.string("rep"); !rep.empty()) {
         profile.repeat = [entry, rep](char glyph, int count) {
