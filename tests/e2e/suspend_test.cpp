@@ -43,6 +43,7 @@ TEST_P(StopSignal, StopGivesTheTerminalBackAndContinueRepaints) {
         << "while stopped";
     const std::string whileStopping = session.output().substr(beforeStop);
     EXPECT_TRUE(endsWithHandBack(whileStopping, terminalStrings()));
+    EXPECT_TRUE(leavesTheWholeWidth(session.output()));
     EXPECT_TRUE(session.screen().cursorVisible());
 
     // The shell shows something of its own meanwhile.

@@ -24,7 +24,8 @@ void HandBack::prepare(const TextScreen& screen) {
                           profile.clearToEndOfLine;
     }
     afterCursor_ = profile.showCursor + profile.keypadLocal;
-    prepared_ = bytesFor(screen);
+    // A crash may come while the turning prompt holds margins.
+    prepared_ = profile.clearMargins + bytesFor(screen);
     // A signal handler cannot pause for the padding.
     terminal_.prepareFaultHandBack(PaddingMark::without(prepared_));
     signals::setFaultAction(&Terminal::handBackAfterFault);
@@ -62,6 +63,7 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
 
 int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_view line,
                           std::string_view keyPrompt) {
+    output_.write(renderer_.marginsReset());
     if (clearFirst) {
         output_.write(renderer_.profile().resetAttributes);
         output_.write(renderer_.profile().clearScreen);
@@ -85,6 +87,7 @@ int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_
 void HandBack::leaveAt(int row) {
     terminal_.boundWrites(handBackBound);
     awaitOpenAnswer();
+    output_.write(renderer_.marginsReset());
     output_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
     output_.write(afterCursor_);
     terminal_.restoreModes();
@@ -112,8 +115,9 @@ void HandBack::awaitOpenAnswer() {
 // The same as bytesFor, with the cursor at the start of `row`.
 std::string HandBack::bytesForRow(int row) const {
     const TerminalProfile& profile = renderer_.profile();
-    return profile.exitAlternateCharset + profile.resetAttributes + profile.cursorAddress(row, 1) +
-           profile.showCursor + profile.keypadLocal;
+    return std::string(renderer_.marginsReset()) + profile.exitAlternateCharset +
+           profile.resetAttributes + profile.cursorAddress(row, 1) + profile.showCursor +
+           profile.keypadLocal;
 }
 
 // Attributes reset, the cursor shown where the screen's cursor stands and
