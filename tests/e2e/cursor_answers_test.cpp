@@ -156,16 +156,31 @@ TEST(CursorAnswers, AnEscapeTypedWithAnAnswerBesideItEndsTheRun) {
 class AnswersOn : public testing::TestWithParam<const char*> {};
 
 TEST_P(AnswersOn, ATerminalThatStopsAnsweringIsAskedNoMore) {
+    LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
+    LottoModel model(frozenReading);
     auto options = lottoOptions();
     options.set("TERM", GetParam());
-    PtySession session(options);
-    ASSERT_TRUE(succeeded(session.waitFor(
-        "the first answer", [&](const TerminalScreen&) { return session.answersGiven() > 0; })));
+    PtySession session(freezeClock(options));
+    // Late answers, so that a new screen is asked about at once.
+    session.setAnswers(PtySession::Answers::late);
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
+    ASSERT_TRUE(succeeded(session.waitFor("every question answered", [&](const TerminalScreen&) {
+        return session.answersGiven() == session.questionsAsked();
+    })));
     session.setAnswers(PtySession::Answers::never);
-    // The first new screen is asked about, and its answer is missed once.
+    const int before = session.questionsAsked();
+    // The new screen is asked about, and its answer is missed once: a
+    // terminal that has answered before may be on a slow line, so the prompt
+    // waits for it, as long as what it left unconfirmed takes twice at 2400
+    // baud (some 30 s here), before the terminal is taken to answer no more.
     session.send("y");
-    ASSERT_TRUE(succeeded(askedMoreThan(session, 1)));
-    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    const auto& next = model.nextCycle();
+    ASSERT_TRUE(succeeded(askedMoreThan(session, before)));
+    ASSERT_TRUE(succeeded(session.waitFor(matchesModel(next, inPromptArea))));
+    EXPECT_FALSE(succeeded(session.waitFor(promptTurning(), 500ms)))
+        << "the prompt turned while the answer could still come";
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(next), 90s)))
+        << "the prompt stayed frozen after the answer was given up";
     const int asked = session.questionsAsked();
     for (int round = 0; round < 3; ++round) {
         session.send("y");

@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -110,15 +112,21 @@ TEST(OutputPacing, ATerminalThatNeverAnswersHoldsNothingAndIsAskedNoMore) {
     EXPECT_FALSE(line.ask());
 }
 
+// A terminal that has answered before, on a line that says no speed: its
+// answer may be late only because the line is slow, so turns wait for it as
+// long as what it left unconfirmed takes twice at the slowest line; only then
+// is the terminal taken to answer no more.
 TEST(OutputPacing, OneAnswerNotComingAndTheTerminalIsAskedNoMore) {
     Line line;
     line.ask();
     line.pacing.answered(line.now + 100ms);
-    line.send(3000);
+    line.send(2400 - 4);  // with the question: 2400 bytes unconfirmed
     ASSERT_TRUE(line.ask());
     const auto deadline = line.pacing.deadline();
     ASSERT_TRUE(deadline.has_value());
-    EXPECT_EQ(*deadline - line.now, OutputPacing::Clock::duration(OutputPacing::answerWait));
+    EXPECT_EQ(*deadline - line.now, OutputPacing::Clock::duration(OutputPacing::answerWait + 20s));
+    line.now = *deadline - 1ms;
+    EXPECT_TRUE(line.behind()) << "past two seconds, but the line may be that slow: turns wait";
     line.now = *deadline;
     EXPECT_FALSE(line.behind()) << "given up: turns go out";
     EXPECT_FALSE(line.pacing.answers());
@@ -127,6 +135,41 @@ TEST(OutputPacing, OneAnswerNotComingAndTheTerminalIsAskedNoMore) {
         line.later(10s);
         EXPECT_FALSE(line.ask()) << round;
         EXPECT_FALSE(line.behind()) << round;
+    }
+}
+
+// How long a question that leaves 2400 bytes unconfirmed is waited for.
+TEST(OutputPacing, TheWaitFollowsTheLineAndWhetherTheTerminalAnswers) {
+    struct Case {
+        const char* name;
+        unsigned bytesPerSecond;
+        std::uint64_t firstAskedAt;  // bytes sent up to the first question
+        std::optional<OutputPacing::Clock::duration> firstAnswerAfter;  // nothing: none yet
+        OutputPacing::Clock::duration wait;
+    };
+    const std::vector<Case> cases{
+        {"not known to answer", 0, 2400, std::nullopt, 2s},
+        {"answers, the line says no speed: as slow as 2400 baud", 0, 0, 100ms, 22s},
+        {"answers on a line that says 9600 baud", 960, 0, 100ms, 7s},
+        {"answers on a line that says 300 baud", 30, 0, 100ms, 162s},
+        {"answered late at 2400 bytes a second: still as slow as 2400 baud", 0, 4800, 2s, 22s},
+        {"answered late at 120 bytes a second: that pace", 0, 2400, 20s, 42s},
+        {"answered late for a few bytes: the delay was not the line's", 0, 10, 2500ms, 22s},
+    };
+    for (const Case& c : cases) {
+        OutputPacing pacing(c.bytesPerSecond);
+        OutputPacing::Clock::time_point now{};
+        pacing.asked(now, c.firstAskedAt);
+        if (c.firstAnswerAfter) {
+            now += *c.firstAnswerAfter;
+            if (pacing.awaitingAnswer(now)) {
+                pacing.answered(now);
+            } else {
+                pacing.answeredLate(now);
+            }
+            pacing.asked(now, c.firstAskedAt + 2400);
+        }
+        EXPECT_EQ(pacing.deadline(), now + c.wait) << c.name;
     }
 }
 

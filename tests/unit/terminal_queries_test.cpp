@@ -188,14 +188,17 @@ TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswerALittleBeyondTheLinesRoundTri
         const char* name;
         std::optional<Clock::duration> firstAnswerAfter;  // nothing: never
         bool answerComes;
+        Clock::duration openFor;              // how long the question has been open at the end
         std::optional<Clock::duration> wait;  // how long the wait may last; nothing: none
     };
     const std::vector<Case> cases{
-        {"a terminal that answers: its answer comes", 1ms, true, 801ms},
-        {"a terminal that answers: nothing comes", 1ms, false, 801ms},
-        {"a distant terminal: its round trip on top", 600ms, false, 1400ms},
-        {"a slow one: no longer than its question's wait", 1500ms, false, 2000ms},
-        {"the first question: a key came before any answer", std::nullopt, false, std::nullopt},
+        {"a terminal that answers: its answer comes", 1ms, true, 0ms, 801ms},
+        {"a terminal that answers: nothing comes", 1ms, false, 0ms, 801ms},
+        {"a distant terminal: its round trip on top", 600ms, false, 0ms, 1400ms},
+        {"a slow one: no longer than what is left of its question's wait", 1500ms, false, 51500ms,
+         500ms},
+        {"the first question: a key came before any answer", std::nullopt, false, 0ms,
+         std::nullopt},
     };
     for (const Case& c : cases) {
         Queries q;
@@ -203,9 +206,12 @@ TEST(TerminalQueries, TheWayOutWaitsForAnOpenAnswerALittleBeyondTheLinesRoundTri
         if (c.firstAnswerAfter) {
             q.later(*c.firstAnswerAfter);
             q.answer();
-            q.send(5000);
+            // With the question, 6000 bytes to confirm: its wait is 2 s and
+            // 50 s, twice what they take at 2400 baud.
+            q.send(6000 - question.size());
             ASSERT_TRUE(q.asksAfterPaint()) << c.name;
         }
+        q.later(c.openFor);
         const Clock::time_point start = q.now;
         ScriptedInput input;
         input.now = &q.now;
@@ -272,17 +278,26 @@ TEST(TerminalQueries, AnAnswerCountsOnlyWhereTheCursorWasSentBeforeTheQuestion) 
     EXPECT_FALSE(q.queries.expectsReply(CursorReport{5, 7})) << "a stray answer is no answer";
 }
 
+// A terminal never heard from is waited for two seconds; one that has
+// answered before, on a line that says no speed, as long as twice what its
+// question left unconfirmed takes at 2400 baud, with the turns held. Then
+// neither is asked again.
 TEST(TerminalQueries, OneMissedAnswerAndTheTerminalIsAskedNoMoreNorWaitedFor) {
     for (const bool answeredBefore : {false, true}) {
         Queries q;
         q.queries.askFirst(placeCursor, 2, 1);
+        Clock::duration wait = 2s;
         if (answeredBefore) {
             q.later(100ms);
             q.answer();
-            q.send(3000);
+            q.send(2400 - question.size());  // with the question: 2400 bytes to confirm
             ASSERT_TRUE(q.asksAfterPaint()) << answeredBefore;
+            wait = 22s;
         }
-        q.later(2s);
+        q.later(wait - 1ms);
+        EXPECT_TRUE(q.queries.awaitsReply()) << answeredBefore;
+        EXPECT_EQ(q.queries.turnWaits(), answeredBefore) << answeredBefore;
+        q.later(1ms);
         EXPECT_FALSE(q.queries.awaitsReply()) << answeredBefore;
         for (int screen = 0; screen < 3; ++screen) {
             q.send(3000);
@@ -313,25 +328,22 @@ TEST(TerminalQueries, ALateAnswerIsTakenAndTurnsThePacingBackOn) {
     EXPECT_FALSE(q.queries.turnWaits());
 }
 
-// The first screen's answer comes after its question was given up, as on a
-// line of 240 bytes a second whose speed the program is not told: the pace
-// it showed sets the wait of the next question, which is then not given up
+// The first answer comes after its question was given up, as on a line of
+// 120 bytes a second whose speed the program is not told: a pace slower than
+// 2400 baud sets the wait of the next question, which is then not given up
 // while its answer can still be on the way.
 TEST(TerminalQueries, AfterALateAnswerTheWaitAllowsForThePaceItShowed) {
     Queries q;
+    q.send(2400 - placeCursor.size() - question.size());  // the take-over
     q.queries.askFirst(placeCursor, 2, 1);
-    q.later(100ms);
-    q.answer();
-    q.send(2400 - question.size());  // with the question: 2400 bytes to confirm
-    ASSERT_TRUE(q.asksAfterPaint());
     q.later(2s);
     ASSERT_FALSE(q.queries.awaitsReply()) << "given up after two seconds";
-    q.later(8s);
-    q.answer();  // 2400 bytes in 10 s: 240 a second
+    q.later(18s);
+    q.answer();  // 2400 bytes in 20 s: 120 a second
     q.send(240 - question.size());
     ASSERT_TRUE(q.asksAfterPaint());
-    // Two seconds, and twice the second the 240 bytes take at that pace.
-    q.later(3999ms);
+    // Two seconds, and twice the two seconds the 240 bytes take at that pace.
+    q.later(5999ms);
     EXPECT_TRUE(q.queries.awaitsReply());
     q.later(1ms);
     EXPECT_FALSE(q.queries.awaitsReply());
@@ -342,11 +354,8 @@ TEST(TerminalQueries, AfterALateAnswerTheWaitAllowsForThePaceItShowed) {
 // that misses answers now and then freezes the prompt no longer each time.
 TEST(TerminalQueries, TheWaitsDoNotGrowWithSlowerLateAnswers) {
     Queries q;
+    q.send(2400 - placeCursor.size() - question.size());  // the take-over
     q.queries.askFirst(placeCursor, 2, 1);
-    q.later(100ms);
-    q.answer();
-    q.send(2400 - question.size());
-    ASSERT_TRUE(q.asksAfterPaint());
     q.later(10s);
     ASSERT_FALSE(q.queries.awaitsReply());
     q.answer();  // 240 bytes a second

@@ -15,7 +15,7 @@ void OutputPacing::asked(Clock::time_point now, std::uint64_t bytesSent) {
     askedAt_ = bytesSent;
     askedTime_ = now;
     auto wait = std::chrono::duration_cast<Clock::duration>(answerWait);
-    if (const double rate = lineRate(); rate > 0) {
+    if (const double rate = waitRate(); rate > 0) {
         const double seconds = 2.0 * static_cast<double>(bytesSent - confirmed_) / rate;
         wait += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
@@ -42,10 +42,15 @@ void OutputPacing::answeredLate(Clock::time_point now) {
     if (!givenUpAt_) {
         return;
     }
+    // Fewer bytes than the slowest line carries within the wait cannot have
+    // made the answer miss it: its delay was the terminal's or the link's,
+    // and says nothing of the line's pace.
+    const std::uint64_t carried = *givenUpAt_ - confirmed_;
+    const auto slowestWithinWait = static_cast<std::uint64_t>(
+        slowestLine * std::chrono::duration_cast<std::chrono::seconds>(answerWait).count());
     const double seconds = std::chrono::duration<double>(now - askedTime_).count();
-    if (seconds > 0) {
-        answeredRate_ =
-            std::max(answeredRate_, static_cast<double>(*givenUpAt_ - confirmed_) / seconds);
+    if (seconds > 0 && carried >= slowestWithinWait) {
+        answeredRate_ = std::max(answeredRate_, static_cast<double>(carried) / seconds);
     }
     confirmed_ = *givenUpAt_;
     givenUpAt_.reset();
@@ -55,6 +60,17 @@ void OutputPacing::answeredLate(Clock::time_point now) {
 
 double OutputPacing::lineRate() const {
     return bytesPerSecond_ > 0 ? static_cast<double>(bytesPerSecond_) : answeredRate_;
+}
+
+double OutputPacing::waitRate() const {
+    const double rate = lineRate();
+    if (bytesPerSecond_ > 0 || answers_ != Answers::yes) {
+        return rate;
+    }
+    // A line that says no speed may be as slow as the slowest line, whatever
+    // pace an answer showed; a slower pace shown counts.
+    const double slowest = static_cast<double>(slowestLine);
+    return rate > 0 ? std::min(rate, slowest) : slowest;
 }
 
 bool OutputPacing::awaitingAnswer(Clock::time_point now) {

@@ -36,9 +36,15 @@ public:
     // unconfirmed output takes at the line's speed. A terminal that does not
     // answer within it is taken to give no answers from then on.
     static constexpr std::chrono::milliseconds answerWait{2000};
+    // Where the line says no speed, a terminal that has answered before is
+    // waited for as if the line carried no more than this (2400 baud, the
+    // slowest one can expect): its answer may be late only because the line
+    // is slow, and turns sent unpaced meanwhile would queue in front of the
+    // next screen. A terminal that does stop answering freezes the prompt once,
+    // for that long.
+    static constexpr unsigned slowestLine = 240;
 
-    // bytesPerSecond: what the line says it carries (0: unknown, taken as
-    // fast).
+    // bytesPerSecond: what the line says it carries (0: unknown).
     explicit OutputPacing(unsigned bytesPerSecond) : bytesPerSecond_(bytesPerSecond) {}
 
     // Whether to ask now: no question is open, the terminal has not been
@@ -53,7 +59,9 @@ public:
     // The answer to the question given up came after all: the terminal
     // answers, only later than it was waited for. It has taken everything
     // up to that question, and turns are paced again. How fast it took that
-    // much is the line's pace, where the line says none: later questions
+    // much is the line's pace, where the line says none and that much could
+    // have made the answer late (the slowest line's worth of the wait, at
+    // least), and where it is slower than the slowest line: later questions
     // are waited for twice the time the pace needs for what they leave
     // unconfirmed, so that an answer as late as this one is not given up
     // again. The fastest pace seen counts, so that the waits never grow.
@@ -78,6 +86,8 @@ private:
     // What the line carries in a second, as it says or as a late answer
     // showed (0: not known).
     double lineRate() const;
+    // The pace an answer is waited for at (0: none, the wait is answerWait).
+    double waitRate() const;
 
     unsigned bytesPerSecond_;
     double answeredRate_ = 0;  // the fastest pace a late answer showed

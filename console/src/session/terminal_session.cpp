@@ -74,9 +74,11 @@ TerminalSession::TerminalSession()
     const int wake = signals::wakeDescriptor();
     CursorQuestion question = cursorQuestionFor(entry);
     // The answers come back on the terminal's input: only a run that reads
-    // it may ask.
-    queries_ = std::make_unique<TerminalQueries>(inputIsConsole_ ? question.bytes : std::string{},
-                                                 terminal_->bytesPerSecond(), *line_);
+    // it may ask. A speed that is not a slow line's says nothing of the
+    // line (a pseudo-terminal says 38400 baud whatever carries it).
+    queries_ = std::make_unique<TerminalQueries>(
+        inputIsConsole_ ? question.bytes : std::string{},
+        terminal_->slowLine() ? terminal_->bytesPerSecond() : 0U, *line_);
     queries_->askOnlyWhileNoKeysWait([this] {
         return terminal_->inputWaiting() || (terminalKeys_ != nullptr && terminalKeys_->keysHeld());
     });
