@@ -80,6 +80,8 @@ void ScreenRenderer::clearInDefaultColors() {
     compareAll_ = true;
     at_ = Position{};
     at_.pen.known = true;  // the terminal's own colours, no attributes
+    at_.row = 1;           // clearing homes the cursor
+    at_.column = 1;
 }
 
 // Nothing is known of what the terminal shows: blank it first. Where
@@ -106,6 +108,8 @@ void ScreenRenderer::startFromNothing(const TextScreen& screen) {
     at_ = Position{};
     setPen(buffer_, penFor(blank, profile_.glyphs[' ']), at_);
     buffer_ += profile_.clearScreen;
+    at_.row = 1;  // clearing homes the cursor
+    at_.column = 1;
     shown_.fill(blank);
     known_.fill(true);
     compareAll_ = true;
@@ -463,6 +467,25 @@ std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
     const int column =
         std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
     out += motion_.cursorAddress(row, column);
+    out += profile_.showCursor;
+    return out;
+}
+
+std::string ScreenRenderer::handBackFromKnownState(const TextScreen& screen) const {
+    std::string out;
+    Pen plain;
+    plain.known = true;
+    if (!(at_.pen == plain)) {
+        if (at_.pen.alternate) {
+            out += profile_.exitAlternateCharset;
+        }
+        out += profile_.resetAttributes;
+    }
+    const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
+    const int column =
+        std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
+    CursorMotion::Place at = at_;
+    motion_.moveTo(out, row, column, at);
     out += profile_.showCursor;
     return out;
 }

@@ -47,6 +47,9 @@ public:
     // The bytes that end the run's painting: attributes reset and the cursor
     // shown where the screen's cursor stands.
     std::string handBackSequence(const TextScreen& screen) const;
+    // The same for a terminal that shows what was sent last: a pen already
+    // reset is not reset again, nor a cursor moved that stands there.
+    std::string handBackFromKnownState(const TextScreen& screen) const;
 
     const TerminalProfile& profile() const { return profile_; }
     // Where the terminal's cursor is known to stand; -1 when it is not.

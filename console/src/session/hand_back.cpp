@@ -41,16 +41,23 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
     // on top of it.
     const bool shown = !terminal_.stalled();
     terminal_.boundWrites(handBackBound);
+    bool painted = false;
     if (lastPaint && shown) {
         try {
             painter_.finish(screen);
+            painted = !terminal_.stalled();
         } catch (...) {
             // Out of memory: the terminal is handed back all the same.
         }
     }
     awaitOpenAnswer();
     try {
-        terminal_.write(row > 0 ? bytesForRow(row) : bytesFor(screen));
+        // Where the last paint went out whole, what it left (a reset pen, the
+        // cursor homed by a clear) is not sent again.
+        terminal_.write(row > 0   ? bytesForRow(row)
+                        : painted ? renderer_.handBackFromKnownState(screen) +
+                                        renderer_.profile().keypadLocal
+                                  : bytesFor(screen));
     } catch (...) {
         terminal_.write(prepared_);
     }
