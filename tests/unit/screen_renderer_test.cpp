@@ -36,8 +36,9 @@ TEST(ScreenRendererTest, FirstPaintSendsEveryCellThenOnlyChanges) {
     Rendered r;
     r.screen.clearScreen();
     const std::string first = r.sink.take();
-    // A terminal whose clear leaves its own colours: every blank goes out.
-    EXPECT_EQ(first.rfind("<hide><0><clear><f7><b0>", 0), 0u) << first.substr(0, 40);
+    // A terminal whose clear leaves its own colours: every blank goes out,
+    // in the background alone (a space shows no foreground).
+    EXPECT_EQ(first.rfind("<hide><0><clear><b0>", 0), 0u) << first.substr(0, 40);
     EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 2000);
 
     r.screen.moveCursor(3, 5);
@@ -45,7 +46,7 @@ TEST(ScreenRendererTest, FirstPaintSendsEveryCellThenOnlyChanges) {
     EXPECT_EQ(r.sink.take(), "") << "moving the cursor or setting colours shows nothing";
 
     r.screen.printLine("AB");
-    EXPECT_EQ(r.sink.take(), "<3,5>AB");
+    EXPECT_EQ(r.sink.take(), "<3,5><f7>AB");
     r.screen.moveCursor(3, 5);
     r.screen.printLine("AB");
     EXPECT_EQ(r.sink.take(), "") << "cells that already show the text are not sent again";
@@ -118,7 +119,7 @@ TEST(ScreenRendererTest, LargerTerminalIsBlankedOnceOutsideTheGrid) {
     r.screen.clearScreen();
     EXPECT_EQ(r.sink.take().rfind("<hide><0><clear>", 0), 0u);
     r.screen.printLine("x");
-    EXPECT_EQ(r.sink.take(), "<1,1>x");
+    EXPECT_EQ(r.sink.take(), "<1,1><f7>x");
     r.renderer.resize(40, 120);
     r.screen.printLine("y");
     const std::string afterGrowing = r.sink.take();

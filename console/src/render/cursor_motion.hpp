@@ -12,7 +12,9 @@ namespace console {
 
 // Chooses the bytes that move the terminal's cursor: whichever of the cursor
 // address and the shorter motions the profile has (home, column or row
-// address, relative moves, carriage return) sends least.
+// address, relative moves, carriage return, a newline to the next row's
+// start), alone or a move up or down followed by one along the row, sends
+// least.
 class CursorMotion {
 public:
     // Where the terminal's cursor stands, 1-based; -1: not known.
@@ -31,6 +33,9 @@ public:
     std::size_t cursorAddressLength(int row, int column) const;
 
 private:
+    // The bytes that reach the terminal for one of the profile's strings.
+    std::size_t costOf(const std::string& bytes) const;
+
     const TerminalProfile& profile_;
     // The lengths of the cursor addresses worked out so far, by cell, one
     // more than the length (0: not yet): the cheapest move is chosen by

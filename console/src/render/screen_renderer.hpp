@@ -2,12 +2,14 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "console/program_identity.hpp"
 #include "console/text_screen.hpp"
 #include "model/screen_observer.hpp"
 #include "render/cursor_motion.hpp"
 #include "render/output_sink.hpp"
+#include "render/paint_planner.hpp"
 #include "terminfo/terminal_profile.hpp"
 
 namespace console {
@@ -58,6 +60,7 @@ public:
 
 private:
     struct Pen {
+        // -1: the terminal's own colour; in a pen wanted for a space, any.
         int foreground = -1;
         int background = -1;
         bool bold = false;
@@ -83,7 +86,32 @@ private:
         Position at;
     };
 
+    // Columns first..last of each row (index 1..25) a paint looks at.
+    struct RowSpan {
+        int first = 1;
+        int last = 0;
+    };
+    using RowSpans = std::array<RowSpan, TextScreen::rows + 1>;
+    // What the terminal shows and where its cursor stands, kept while other
+    // ways of painting are tried.
+    struct Shown {
+        std::array<Cell, TextScreen::cellCount> cells{};
+        std::array<bool, TextScreen::cellCount> known{};
+        Position at;
+    };
+    class PlanCosts;
+
     void paint(const TextScreen& screen, const ScreenDamage* damage);
+    bool cellChanged(int row, int column, const Cell& wanted) const;
+    // The paint of `spans` in a planned order, into planned_, when one is
+    // found; what the terminal then shows is left in planShown_. The
+    // renderer's own state is as before.
+    bool planPaint(const TextScreen& screen, const RowSpans& spans);
+    bool collectStretches(const TextScreen& screen, const RowSpans& spans);
+    void paintStretches(std::string& out, const std::vector<PaintStretch>& order,
+                        const TextScreen& screen);
+    void keepShown(Shown& into) const;
+    void restoreShown(const Shown& from);
     void clearInDefaultColors();
     void startFromNothing(const TextScreen& screen);
     void eraseOutsideGrid();
@@ -97,6 +125,9 @@ private:
                   Position& at) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
+    // Whether cells wanting `wanted` may be written with `pen` (a foreground
+    // of -1 takes any).
+    static bool penServes(const Pen& pen, const Pen& wanted);
 
     TerminalProfile profile_;
     CursorMotion motion_{profile_};
@@ -121,6 +152,13 @@ private:
     std::string plain_;
     std::string viaShift_;
     std::string through_;
+    PaintPlanner planner_;
+    std::vector<Pen> pens_;
+    std::vector<int> penRanks_;
+    Shown beforePlan_;
+    Shown planShown_;
+    std::string planned_;
+    std::string candidate_;
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):

@@ -67,8 +67,11 @@ TerminalSession::TerminalSession()
     entry.setOutputSpeed(terminal_->outputSpeed());
     flowControl_ = entry.flag("xon");
     const LocaleFacts locale = LocaleFacts::current();
-    renderer_ =
-        std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()), *terminal_);
+    TerminalProfile profile = profileFor(entry, locale, colorWanted());
+    if (terminal_->newlineStartsRow()) {
+        profile.newline = "\n";
+    }
+    renderer_ = std::make_unique<ScreenRenderer>(std::move(profile), *terminal_);
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
     CursorQuestion question = cursorQuestionFor(entry);
