@@ -26,6 +26,11 @@
 
 namespace {
 
+// The bytes that reach the terminal: the tty sends a newline as CR LF.
+std::size_t bytesOnTheLine(const std::string& bytes) {
+    return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
 // At every wait: the paint held back goes out, and the screen and the bytes
 // sent so far are kept.
 class WaitRecorder : public console::Keyboard {
@@ -37,7 +42,7 @@ public:
     void awaitInput(std::chrono::milliseconds) override {
         paint_.flush(screen_);
         screens.push_back(bench::floorScreenOf(screen_));
-        sent.push_back(out_.bytes().size());
+        sent.push_back(bytesOnTheLine(out_.bytes()));
     }
     console::KeyText pollKey() override {
         if (keys_.empty()) {
@@ -61,8 +66,10 @@ private:
 class FloorPricerTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
-    const console::TerminalProfile profile = console::profileFor(
-        console::Terminfo::load(GetParam()), console::LocaleFacts::utf8Locale());
+    // On a tty with ONLCR, as the benchmark's pseudo-terminal has it.
+    console::TerminalProfile profile = console::profileFor(console::Terminfo::load(GetParam()),
+                                                           console::LocaleFacts::utf8Locale());
+    profile.newline = "\n";
     testing_support::RecordingSink out;
     console::ScreenRenderer renderer(profile, out);
     renderer.resize(console::TextScreen::rows, console::TextScreen::columns);
@@ -99,7 +106,7 @@ TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
     }
     EXPECT_GT(floor, 0);
     floor += pricer.price(bench::endScreenOf(screen));
-    EXPECT_LE(floor, static_cast<long>(out.bytes().size())) << "at the end";
+    EXPECT_LE(floor, static_cast<long>(bytesOnTheLine(out.bytes()))) << "at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPricerTest,
