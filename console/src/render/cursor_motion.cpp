@@ -9,28 +9,15 @@
 
 namespace console {
 
-namespace {
-
-// A way to a cell: up to three strings sent one after another (nullptr: none).
-struct Way {
-    std::array<const std::string*, 3> parts{};
-    std::size_t cost = 0;
-};
-
-}  // namespace
-
 std::size_t CursorMotion::costOf(const std::string& bytes) const {
     // The tty sends a newline as a carriage return and a line feed.
     return &bytes == &profile_.newline ? 2 : bytes.size();
 }
 
-void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) const {
-    if (at.row == row && at.column == column) {
-        return;
-    }
-    Way best;  // no parts: the cursor address
+// The cheapest way from `at` to the cell; no parts: the cursor address.
+CursorMotion::Way CursorMotion::cheapestWay(int row, int column, const Place& at) const {
+    Way best;
     best.cost = cursorAddressLength(row, column);
-    bool found = false;
     const auto consider = [&](const std::string* a, const std::string* b, const std::string* c) {
         const std::array<const std::string*, 3> parts{a, b, c};
         std::size_t cost = 0;
@@ -40,7 +27,7 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
         if (cost < best.cost) {
             best.parts = parts;
             best.cost = cost;
-            found = true;
+            best.address = false;
         }
     };
     // Along the row, from column `from` (-1: not known), after `first`
@@ -88,7 +75,15 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
             along(&profile_.newline, 1);
         }
     }
-    if (found) {
+    return best;
+}
+
+void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) const {
+    if (at.row == row && at.column == column) {
+        return;
+    }
+    const Way best = cheapestWay(row, column, at);
+    if (!best.address) {
         for (const std::string* part : best.parts) {
             if (part != nullptr) {
                 out += *part;
@@ -99,6 +94,10 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
     }
     at.row = row;
     at.column = column;
+}
+
+std::size_t CursorMotion::moveLength(int row, int column, const Place& at) const {
+    return at.row == row && at.column == column ? 0 : cheapestWay(row, column, at).cost;
 }
 
 const std::string& CursorMotion::cursorAddress(int row, int column) const {

@@ -29,10 +29,9 @@ const std::vector<PaintStretch>& PaintPlanner::byPen(const std::vector<int>& ran
     const auto rankOf = [&rank](const PaintStretch& stretch) {
         return rank[static_cast<std::size_t>(stretch.pen)];
     };
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&rankOf](const PaintStretch& a, const PaintStretch& b) {
-                         return rankOf(a) < rankOf(b);
-                     });
+    std::stable_sort(
+        order_.begin(), order_.end(),
+        [&rankOf](const PaintStretch& a, const PaintStretch& b) { return rankOf(a) < rankOf(b); });
     return order_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -221,7 +222,8 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
             paintRow(row, span.first, span.last, &cells[cellIndex(row, 1)]);
         }
     }
-    if (planned && planned_.size() < buffer_.size() - rowByRowStart) {
+    if (planned && lengthOnTheLine(planned_) <
+                       lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart))) {
         buffer_.resize(rowByRowStart);
         buffer_ += planned_;
         restoreShown(planShown_);
@@ -425,11 +427,11 @@ public:
     PlanCosts(const ScreenRenderer& renderer, Position at) : renderer_(renderer), at_(at) {}
 
     std::size_t stepCost(const PaintStretch& next) const override {
+        const std::size_t motion = renderer_.motion_.moveLength(next.row, next.first, at_);
         scratch_.clear();
         Position at = at_;
-        renderer_.motion_.moveTo(scratch_, next.row, next.first, at);
         renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at);
-        return scratch_.size();
+        return motion + scratch_.size();
     }
     void take(const PaintStretch& next) override {
         scratch_.clear();
@@ -443,6 +445,13 @@ private:
     Position at_;
     mutable std::string scratch_;
 };
+
+std::size_t ScreenRenderer::lengthOnTheLine(std::string_view bytes) const {
+    if (profile_.newline.empty()) {
+        return bytes.size();
+    }
+    return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
 
 bool ScreenRenderer::cellChanged(int row, int column, const Cell& wanted) const {
     if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
@@ -562,7 +571,7 @@ bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) 
     PlanCosts costs(*this, at_);
     candidate_.clear();
     paintStretches(candidate_, planner_.cheapestNext(costs), screen);
-    if (candidate_.size() < planned_.size()) {
+    if (lengthOnTheLine(candidate_) < lengthOnTheLine(planned_)) {
         std::swap(candidate_, planned_);
         keepShown(planShown_);
     }
@@ -632,8 +641,8 @@ void ScreenRenderer::setPen(std::string& out, const Pen& wanted, Position& at) c
 
 bool ScreenRenderer::penServes(const Pen& pen, const Pen& wanted) {
     return pen.known && wanted.known && pen.background == wanted.background &&
-           pen.bold == wanted.bold && pen.blink == wanted.blink &&
-           pen.reverse == wanted.reverse && pen.alternate == wanted.alternate &&
+           pen.bold == wanted.bold && pen.blink == wanted.blink && pen.reverse == wanted.reverse &&
+           pen.alternate == wanted.alternate &&
            (wanted.foreground < 0 || pen.foreground == wanted.foreground);
 }
 

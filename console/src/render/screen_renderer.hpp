@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/program_identity.hpp"
@@ -110,6 +111,8 @@ private:
     bool collectStretches(const TextScreen& screen, const RowSpans& spans);
     void paintStretches(std::string& out, const std::vector<PaintStretch>& order,
                         const TextScreen& screen);
+    // What the bytes come to on the line, a newline sent as CR LF.
+    std::size_t lengthOnTheLine(std::string_view bytes) const;
     void keepShown(Shown& into) const;
     void restoreShown(const Shown& from);
     void clearInDefaultColors();
