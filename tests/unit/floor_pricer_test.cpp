@@ -94,17 +94,27 @@ TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
     bench::FloorPricer pricer(caps);
     long floor = 0;
     std::size_t sentBefore = 0;
+    int screens = 0;
     for (std::size_t wait = 0; wait < keyboard.screens.size(); ++wait) {
         const long span = pricer.price(keyboard.screens[wait]);
         floor += span;
         const std::size_t sent = keyboard.sent[wait];
         EXPECT_LE(floor, static_cast<long>(sent)) << "at wait " << wait;
+        // A whole new screen (the first, and each round's) is planned: it
+        // costs well under the 1.75 to 1.9 times its floor that painting row
+        // by row in reading order comes to.
+        if (span > 500) {
+            ++screens;
+            EXPECT_LE(static_cast<double>(sent - sentBefore), 1.5 * static_cast<double>(span))
+                << "a new screen at wait " << wait;
+        }
         if (sent == sentBefore) {
             EXPECT_EQ(span, 0) << "a wait that changed nothing, wait " << wait;
         }
         sentBefore = sent;
     }
     EXPECT_GT(floor, 0);
+    EXPECT_EQ(screens, 3) << "the first screen and two rounds";
     floor += pricer.price(bench::endScreenOf(screen));
     EXPECT_LE(floor, static_cast<long>(bytesOnTheLine(out.bytes()))) << "at the end";
 }
