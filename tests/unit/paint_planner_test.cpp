@@ -16,6 +16,7 @@ using console::PaintStretch;
 
 std::vector<int> rowsOf(const std::vector<PaintStretch>& order) {
     std::vector<int> rows;
+    rows.reserve(order.size());
     for (const PaintStretch& stretch : order) {
         rows.push_back(stretch.row);
     }
