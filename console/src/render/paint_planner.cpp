@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <tuple>
 
 namespace console {
 
@@ -26,12 +27,13 @@ void PaintPlanner::clear() {
 
 const std::vector<PaintStretch>& PaintPlanner::byPen(const std::vector<int>& rank) {
     order_.assign(stretches_.begin(), stretches_.end());
-    const auto rankOf = [&rank](const PaintStretch& stretch) {
-        return rank[static_cast<std::size_t>(stretch.pen)];
+    // Reading order breaks the ties (a stable sort would allocate).
+    const auto key = [&rank](const PaintStretch& stretch) {
+        return std::make_tuple(rank[static_cast<std::size_t>(stretch.pen)], stretch.row,
+                               stretch.first);
     };
-    std::stable_sort(
-        order_.begin(), order_.end(),
-        [&rankOf](const PaintStretch& a, const PaintStretch& b) { return rankOf(a) < rankOf(b); });
+    std::sort(order_.begin(), order_.end(),
+              [&key](const PaintStretch& a, const PaintStretch& b) { return key(a) < key(b); });
     return order_;
 }
 

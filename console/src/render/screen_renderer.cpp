@@ -34,6 +34,10 @@ ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
     plain_.reserve(4096);
     viaShift_.reserve(4096);
     through_.reserve(256);
+    pens_.reserve(mostPens);
+    penRanks_.reserve(mostPens);
+    planned_.reserve(4096);
+    candidate_.reserve(4096);
 }
 
 void ScreenRenderer::resize(int rows, int columns) {
@@ -424,7 +428,9 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
 // the motion to its first cell and the change to its pen.
 class ScreenRenderer::PlanCosts final : public StretchCosts {
 public:
-    PlanCosts(const ScreenRenderer& renderer, Position at) : renderer_(renderer), at_(at) {}
+    // scratch: room for a pen change, kept by the renderer.
+    PlanCosts(const ScreenRenderer& renderer, Position at, std::string& scratch)
+        : renderer_(renderer), at_(at), scratch_(scratch) {}
 
     std::size_t stepCost(const PaintStretch& next) const override {
         const std::size_t motion = renderer_.motion_.moveLength(next.row, next.first, at_);
@@ -443,7 +449,7 @@ public:
 private:
     const ScreenRenderer& renderer_;
     Position at_;
-    mutable std::string scratch_;
+    std::string& scratch_;
 };
 
 std::size_t ScreenRenderer::lengthOnTheLine(std::string_view bytes) const {
@@ -478,7 +484,6 @@ void ScreenRenderer::restoreShown(const Shown& from) {
 // that are right already, which are written again or moved over.
 bool ScreenRenderer::collectStretches(const TextScreen& screen, const RowSpans& spans) {
     constexpr int longestGap = 4;
-    constexpr std::size_t mostPens = 64;
     planner_.clear();
     pens_.clear();
     const auto& cells = screen.cells();
@@ -568,7 +573,7 @@ bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) 
     keepShown(planShown_);
     restoreShown(beforePlan_);
 
-    PlanCosts costs(*this, at_);
+    PlanCosts costs(*this, at_, through_);
     candidate_.clear();
     paintStretches(candidate_, planner_.cheapestNext(costs), screen);
     if (lengthOnTheLine(candidate_) < lengthOnTheLine(planned_)) {

@@ -156,6 +156,8 @@ private:
     std::string viaShift_;
     std::string through_;
     PaintPlanner planner_;
+    // A paint of more pens than this is painted row by row.
+    static constexpr std::size_t mostPens = 64;
     std::vector<Pen> pens_;
     std::vector<int> penRanks_;
     Shown beforePlan_;
