@@ -1,6 +1,7 @@
 // The paint planner's two orders: each pen's stretches together in reading
 // order, the pens by their rank; and each time the stretch that costs least
-// to take next, the first in reading order among equals.
+// to take next, the first in reading order among equals; and an order
+// improved by moving single stretches where they cost less.
 
 #include "render/paint_planner.hpp"
 
@@ -50,6 +51,10 @@ public:
         pen_ = next.pen;
         row_ = next.row;
     }
+    std::size_t between(const PaintStretch& from, const PaintStretch& to) const override {
+        return (to.pen == from.pen ? 0U : 10U) +
+               static_cast<std::size_t>(std::abs(to.row - from.row));
+    }
 
 private:
     int pen_ = 0;
@@ -62,6 +67,32 @@ TEST(PaintPlanner, CheapestNextStaysInAPenWhileChangingItCostsMore) {
     EXPECT_EQ(rowsOf(planner.cheapestNext(costs)), (std::vector<int>{1, 3, 6, 5, 2, 4}));
 }
 
+// What an order costs by those costs, from the start.
+std::size_t costOf(const std::vector<PaintStretch>& order) {
+    PenAndDistance costs;
+    std::size_t total = 0;
+    for (const PaintStretch& stretch : order) {
+        total += costs.stepCost(stretch);
+        costs.take(stretch);
+    }
+    return total;
+}
+
+TEST(PaintPlanner, ImprovedMovesStretchesToWhereTheyCostLeast) {
+    PaintPlanner planner;
+    const int pens[] = {0, 1, 0, 1};
+    for (int row = 1; row <= 4; ++row) {
+        planner.add(PaintStretch{row, 1, 3, pens[row - 1]});
+    }
+    // Pen 1 first: 11 to row 2, 2 to row 4, 13 back to row 1, 2 to row 3.
+    EXPECT_EQ(costOf(planner.byPen({1, 0})), 28U);
+    const PenAndDistance costs;
+    const std::vector<PaintStretch> improved = planner.improved(costs);
+    EXPECT_EQ(costOf(improved), 15U) << "rows 1, 3 in pen 0, then 2, 4 in pen 1";
+    EXPECT_EQ(improved.size(), 4U);
+    EXPECT_EQ(rowsOf(planner.improved(costs)), rowsOf(improved)) << "nothing more to save";
+}
+
 TEST(PaintPlanner, CheapestNextTakesReadingOrderAmongEquals) {
     PaintPlanner planner;
     for (int row = 1; row <= 4; ++row) {
@@ -71,6 +102,7 @@ TEST(PaintPlanner, CheapestNextTakesReadingOrderAmongEquals) {
     public:
         std::size_t stepCost(const PaintStretch&) const override { return 5; }
         void take(const PaintStretch&) override {}
+        std::size_t between(const PaintStretch&, const PaintStretch&) const override { return 5; }
     } flat;
     EXPECT_EQ(rowsOf(planner.cheapestNext(flat)), (std::vector<int>{1, 2, 3, 4}));
     planner.clear();

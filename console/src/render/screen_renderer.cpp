@@ -439,6 +439,16 @@ public:
         renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at);
         return motion + scratch_.size();
     }
+    std::size_t between(const PaintStretch& from, const PaintStretch& to) const override {
+        Position at;
+        at.row = from.row;
+        at.column = from.last < renderer_.columns_ ? from.last + 1 : -1;
+        at.pen = renderer_.pens_[static_cast<std::size_t>(from.pen)];
+        const std::size_t motion = renderer_.motion_.moveLength(to.row, to.first, at);
+        scratch_.clear();
+        renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(to.pen)], at);
+        return motion + scratch_.size();
+    }
     void take(const PaintStretch& next) override {
         scratch_.clear();
         renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at_);
@@ -546,9 +556,10 @@ void ScreenRenderer::paintStretches(std::string& out, const std::vector<PaintStr
     }
 }
 
-// Two orders are tried: each pen's stretches together (the pens ranked so
-// that attributes only a reset takes away come last, and each background's
-// pens follow one another), and each time the cheapest stretch to take next.
+// Two orders are tried, each also improved by moving single stretches:
+// each pen's stretches together (the pens ranked so that attributes only a
+// reset takes away come last, and each background's pens follow one
+// another), and each time the cheapest stretch to take next.
 bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) {
     if (!collectStretches(screen, spans)) {
         return false;
@@ -568,19 +579,25 @@ bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) 
         }
         penRanks_[i] = rank;
     }
-    planned_.clear();
-    paintStretches(planned_, planner_.byPen(penRanks_), screen);
-    keepShown(planShown_);
-    restoreShown(beforePlan_);
-
+    // Each order is painted from where the paint starts, and the shortest
+    // paint is kept.
+    bool first = true;
+    const auto tryOrder = [&](const std::vector<PaintStretch>& order) {
+        candidate_.clear();
+        paintStretches(candidate_, order, screen);
+        if (first || lengthOnTheLine(candidate_) < lengthOnTheLine(planned_)) {
+            std::swap(candidate_, planned_);
+            keepShown(planShown_);
+            first = false;
+        }
+        restoreShown(beforePlan_);
+    };
+    const PlanCosts fromStart(*this, at_, through_);
+    tryOrder(planner_.byPen(penRanks_));
+    tryOrder(planner_.improved(fromStart));
     PlanCosts costs(*this, at_, through_);
-    candidate_.clear();
-    paintStretches(candidate_, planner_.cheapestNext(costs), screen);
-    if (lengthOnTheLine(candidate_) < lengthOnTheLine(planned_)) {
-        std::swap(candidate_, planned_);
-        keepShown(planShown_);
-    }
-    restoreShown(beforePlan_);
+    tryOrder(planner_.cheapestNext(costs));
+    tryOrder(planner_.improved(fromStart));
     return true;
 }
 
