@@ -9,8 +9,8 @@ namespace console {
 namespace {
 
 // A whole screen in one pen per cell is 2000 stretches; the lottery's
-// screens have about a hundred.
-constexpr std::size_t room = 512;
+// screens have 55 to 75.
+constexpr std::size_t room = 256;
 
 }  // namespace
 
@@ -79,7 +79,9 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
         for (std::size_t i = 0; i < n; ++i) {
             fromStart_[i] = costs.stepCost(stretches_[i]);
             for (std::size_t j = 0; j < n; ++j) {
-                costs_[i * n + j] = i == j ? 0 : costs.between(stretches_[i], stretches_[j]);
+                const std::size_t cost = i == j ? 0 : costs.between(stretches_[i], stretches_[j]);
+                costs_[i * n + j] = static_cast<std::uint16_t>(
+                    std::min<std::size_t>(cost, std::numeric_limits<std::uint16_t>::max()));
             }
         }
         costsKnown_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace console {
@@ -55,7 +56,7 @@ public:
 
     // Orders of more stretches than this are not improved: the costs
     // between each two are kept.
-    static constexpr std::size_t mostImproved = 192;
+    static constexpr std::size_t mostImproved = 128;
 
 private:
     std::size_t cost(std::size_t from, std::size_t to) const {
@@ -67,7 +68,7 @@ private:
     std::vector<bool> taken_;
     bool costsKnown_ = false;
     std::vector<std::size_t> fromStart_;  // by id
-    std::vector<std::size_t> costs_;      // [from][to], by id
+    std::vector<std::uint16_t> costs_;    // [from][to], by id
     std::vector<std::size_t> sequence_;   // places in order_, improved
     std::vector<PaintStretch> moved_;
 };
