@@ -157,9 +157,9 @@ TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {
     EXPECT_EQ(r.renderer.handBackSequence(r.screen), "<0><12,80><show>");
 }
 
-// After the last paint, what the terminal already has is not sent again: a
-// clear leaves the pen reset and the cursor at the top left, and writing
-// leaves the cursor after what it wrote.
+// After the last paint, what the closing clear left is not sent again: the
+// pen reset and the cursor at the top left. After a paint in colour the
+// whole hand-back goes out.
 TEST(ScreenRendererTest, HandBackFromKnownStateSendsOnlyWhatIsMissing) {
     Rendered cleared;
     cleared.screen.clearScreen();
@@ -179,7 +179,8 @@ TEST(ScreenRendererTest, HandBackFromKnownStateSendsOnlyWhatIsMissing) {
     written.screen.setColors(12, 0);
     written.screen.moveCursor(2, 1);
     written.screen.print("ab");
-    EXPECT_EQ(written.renderer.handBackFromKnownState(written.screen), "<0><show>");
+    EXPECT_EQ(written.renderer.handBackFromKnownState(written.screen), "<0><2,3><show>")
+        << "a pen in colour: the whole hand-back";
     written.screen.moveCursor(2, 1);
     EXPECT_EQ(written.renderer.handBackFromKnownState(written.screen), "<0><2,1><show>");
 }

@@ -683,15 +683,12 @@ std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
 }
 
 std::string ScreenRenderer::handBackFromKnownState(const TextScreen& screen) const {
-    std::string out;
     Pen plain;
     plain.known = true;
     if (!(at_.pen == plain)) {
-        if (at_.pen.alternate) {
-            out += profile_.exitAlternateCharset;
-        }
-        out += profile_.resetAttributes;
+        return handBackSequence(screen);
     }
+    std::string out;
     const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
     const int column =
         std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});

@@ -50,8 +50,9 @@ public:
     // The bytes that end the run's painting: attributes reset and the cursor
     // shown where the screen's cursor stands.
     std::string handBackSequence(const TextScreen& screen) const;
-    // The same for a terminal that shows what was sent last: a pen already
-    // reset is not reset again, nor a cursor moved that stands there.
+    // The same for a terminal that shows what was sent last: where the pen
+    // is reset already (after the closing clear) it is not reset again, nor
+    // the cursor moved where it stands.
     std::string handBackFromKnownState(const TextScreen& screen) const;
 
     const TerminalProfile& profile() const { return profile_; }
