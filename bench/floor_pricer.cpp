@@ -326,8 +326,15 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
     return least;
 }
 
-// The row's text moved one cell left over a stretch: a character deleted at
-// its left end and one inserted at its right end, and what is left painted.
+// The row's text moved one cell left over a stretch: within left and right
+// margins, a character deleted at the left one and one inserted at the
+// right one, and what is left painted; either margin may lie up to 8 cells
+// beyond the stretch over cells that move along. Without margins the
+// delete moves every cell right of it until the insert puts them back, a
+// state the screen never had, so that is no way of turning a row. The
+// insert stays: the entry does not say that margins bound the edits, and
+// on a terminal whose edits they do not bound the row comes out right only
+// with it.
 long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const {
     if (caps_.deleteOne >= impossible || caps_.insertOne >= impossible) {
         return impossible;
@@ -359,16 +366,22 @@ long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* w
             if (right > last && !moves(right - 1)) {
                 break;
             }
+            // Margins an earlier span set may be these.
+            const long margins = marginsMayBe_ ? 0 : caps_.margins(left, right);
+            if (margins >= impossible) {
+                continue;
+            }
             Row after{};
             std::copy_n(shown, columns, after.begin());
             for (int c = left; c < right; ++c) {
                 after[static_cast<std::size_t>(c - 1)] = shown[c];
             }
             after[static_cast<std::size_t>(right - 1)].known = false;
-            const long shift =
+            const long shift = plus(
+                margins,
                 plus(plus(landing(row, left, 1, columns + 1), caps_.deleteOne),
                      plus(std::min(across(left, right), landing(row, right, 1, columns + 1, false)),
-                          caps_.insertOne));
+                          caps_.insertOne)));
             // The inserted cell is written where the insert left the cursor.
             long rest = plainRow(row, after.data(), wanted);
             const long atInsert = glyphBytes(wanted[right - 1]);
@@ -378,6 +391,7 @@ long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* w
             best = std::min(best, plus(shift, rest));
         }
     }
+    turnable_ = turnable_ || best < impossible;
     return best;
 }
 
@@ -664,7 +678,8 @@ long FloorPricer::price(const FloorScreen& next) {
                                          next[offset + static_cast<std::size_t>(last - 1)])) {
             --last;
         }
-        if (first < last && caps_.deleteOne < impossible && caps_.insertOne < impossible) {
+        if (first < last && caps_.deleteOne < impossible && caps_.insertOne < impossible &&
+            caps_.margins(1, columns) < impossible) {
             for (int c = last; c <= std::min(columns + 1, last + 9); ++c) {
                 addPlace(otherPlaces[r], c, 0);
                 addPlace(turnedPlaces[r], c, 0);
@@ -775,6 +790,8 @@ long FloorPricer::price(const FloorScreen& next) {
     }
     known_ = true;
     shown_ = next;
+    marginsMayBe_ = marginsMayBe_ || turnable_;
+    turnable_ = false;
     return floor;
 }
 

@@ -17,7 +17,7 @@ namespace bench {
 // The bytes of a span are priced in parts that no byte belongs to twice:
 // the pen (each colour a changed cell needs, set at least once), and for
 // each changed row its cells (written, repeated, erased, or the row turned
-// by a deleted and an inserted character, or the whole row moved) with the
+// by a character deleted within margins, or the whole row moved) with the
 // motion into each stretch of them, priced from the cheapest place the
 // cursor can stand before it: the end of some other stretch of the span, or
 // where the last span may have left it.
@@ -81,6 +81,10 @@ private:
     std::array<bool, 9> backgroundMayBe{};
     bool boldMayBe = false;
     bool graphicsMayBe = false;
+    // Whether an earlier span may have set margins for a turn, and whether
+    // this one may turn a row.
+    bool marginsMayBe_ = false;
+    mutable bool turnable_ = false;
     long firstMotion_ = 0;
 };
 

@@ -107,6 +107,16 @@ TerminalCaps::TerminalCaps(const std::string& terminalType, bool newlineStartsLi
             repeat[static_cast<std::size_t>(n)] = with(rep, 'x', n);
         }
     }
+    marginTable.assign(static_cast<std::size_t>(columns + 1) * (columns + 1), none);
+    if (const std::string smglr = entry.string("smglr");
+        !smglr.empty() && !entry.string("mgc").empty()) {
+        for (int left = 1; left <= columns; ++left) {
+            for (int right = left + 1; right <= columns; ++right) {
+                marginTable[static_cast<std::size_t>(left) * (columns + 1) +
+                            static_cast<std::size_t>(right)] = with(smglr, left - 1, right - 1);
+            }
+        }
+    }
     insertOne = std::min(plain("ich1"), with(entry.string("ich"), 1));
     deleteOne = std::min(plain("dch1"), with(entry.string("dch"), 1));
     home = plain("home");

@@ -47,8 +47,15 @@ struct TerminalCaps {
     std::vector<int> rowsDown;         // cheapest of cud n and a cud1 that keeps the column
     std::vector<int> eraseCharacters;  // ech
     std::vector<int> repeat;           // rep of one ASCII glyph n times
-    int insertOne = none;              // cheapest of ich1 and ich 1
-    int deleteOne = none;              // cheapest of dch1 and dch 1
+    // smglr for the margins left..right (1..80), where the entry has it
+    // and mgc to reset them; none elsewhere.
+    int margins(int left, int right) const {
+        return marginTable[static_cast<std::size_t>(left) * (columns + 1) +
+                           static_cast<std::size_t>(right)];
+    }
+    std::vector<int> marginTable;  // (columns + 1) squared
+    int insertOne = none;          // cheapest of ich1 and ich 1
+    int deleteOne = none;          // cheapest of dch1 and dch 1
     int home = none;
     int carriageReturn = none;
     int tab = none;

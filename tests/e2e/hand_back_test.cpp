@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check_assertions.hpp"
+#include "crafted_database.hpp"
 #include "escaped_bytes.hpp"
 #include "lifecycle_options.hpp"
 #include "lotto_model.hpp"
@@ -145,30 +146,43 @@ INSTANTIATE_TEST_SUITE_P(HandBack, SignalEnd,
                              return std::string(sigabbrev_np(param.param));
                          });
 
-// A terminfo database of one entry, compiled from its source, for as long
-// as it lives.
-class CraftedDatabase {
-public:
-    CraftedDatabase(const std::string& name, const std::string& source)
-        : path_(std::filesystem::temp_directory_path() /
-                ("lotto639_e2e_" + std::to_string(getpid()) + "_" + name)) {
-        std::filesystem::create_directories(path_);
-        const TemporaryFile file("terminfo", source);
-        const std::string compile =
-            "tic -x -o '" + path_.string() + "' '" + file.path() + "' 2>/dev/null";
-        compiled_ = std::system(compile.c_str()) == 0;
-    }
-    ~CraftedDatabase() { std::filesystem::remove_all(path_); }
-    CraftedDatabase(const CraftedDatabase&) = delete;
-    CraftedDatabase& operator=(const CraftedDatabase&) = delete;
-
-    bool compiled() const { return compiled_; }
-    std::string path() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-    bool compiled_ = false;
+struct TurnThenEnd {
+    const char* name;
+    const char* key;  // nullptr: the signal ends the run
+    int signal;
 };
+
+void PrintTo(const TurnThenEnd& end, std::ostream* out) {
+    *out << end.name;
+}
+
+class EndWhileTurning : public ::testing::TestWithParam<TurnThenEnd> {};
+
+// Once the prompt has turned within margins (xterm-256color has them),
+// every way out resets them, so that the shell's lines and scrolling span
+// the whole width again.
+TEST_P(EndWhileTurning, LeavesNoMargins) {
+    PtySession session(onUserTerminal());
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+    ASSERT_TRUE(succeeded(session.waitFor(promptDiffersFrom(promptShown(session.screen())))));
+    if (GetParam().key != nullptr) {
+        session.send(GetParam().key);
+    } else {
+        session.sendSignal(GetParam().signal);
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(leavesTheWholeWidth(session.output()));
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBack, EndWhileTurning,
+                         ::testing::Values(TurnThenEnd{"Answer", "n", 0},
+                                           TurnThenEnd{"Terminate", nullptr, SIGTERM},
+                                           TurnThenEnd{"Crash", nullptr, SIGSEGV}),
+                         [](const ::testing::TestParamInfo<TurnThenEnd>& param) {
+                             return std::string(param.param.name);
+                         });
 
 // A crash's hand-back is sent whole, however long the entry makes it: an
 // entry whose keypad reset alone is 600 bytes still gets it after a fault.

@@ -26,6 +26,7 @@ void expectEndOfInputHandBack(PtySession& session, int cursorRow = 25) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), cursorRow, 1));
+    EXPECT_TRUE(leavesTheWholeWidth(session.output()));
     EXPECT_FALSE(succeeded(promptTurning()(session.screen())))
         << "the prompt turned after the input ended";
     EXPECT_TRUE(session.screen().cursorVisible());

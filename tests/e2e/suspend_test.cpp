@@ -43,6 +43,7 @@ TEST_P(StopSignal, StopGivesTheTerminalBackAndContinueRepaints) {
         << "while stopped";
     const std::string whileStopping = session.output().substr(beforeStop);
     EXPECT_TRUE(endsWithHandBack(whileStopping, terminalStrings()));
+    EXPECT_TRUE(leavesTheWholeWidth(session.output()));
     EXPECT_TRUE(session.screen().cursorVisible());
 
     // The shell shows something of its own meanwhile.
@@ -74,6 +75,36 @@ INSTANTIATE_TEST_SUITE_P(Suspend, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN
                          [](const ::testing::TestParamInfo<int>& param) {
                              return std::string(sigabbrev_np(param.param));
                          });
+
+// Continued, the program cannot have its modes again (the third setting of
+// them fails: after the take-over and the stop's hand-back): the run ends
+// with status 1 and a line that says so, the terminal as the stop left it.
+TEST(Suspend, ModesRefusedOnContinueEndTheRun) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers wrap the same calls and must come first";
+#else
+    auto options = onUserTerminal();
+    options.jobControl = true;
+    options.set("LD_PRELOAD", LOTTO_FAILING_SYSTEM_CALLS)
+        .set("LOTTO_FAIL_CALL", "tcsetattr")
+        .set("LOTTO_FAIL_CALL_AT", "3")
+        .set("LOTTO_FAIL_ERRNO", "EIO");
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(allOf({frameIn(9, 1), promptTurning()}))));
+    session.sendSignal(SIGTSTP);
+    ASSERT_TRUE(session.waitForStop()) << "the program did not stop";
+    session.sendSignal(SIGCONT);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_NE(
+        session.output().find("lotto639: cannot set the terminal's modes: Input/output error"),
+        std::string::npos)
+        << session.screen().dump();
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(session.screen().cursorVisible());
+#endif
+}
 
 // A continue signal that follows the stop signal at once (within a
 // millisecond, before the program has stopped) cancels the stop: the

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "escaped_bytes.hpp"
+#include "terminal_screen.hpp"
 #include "terminfo/terminfo.hpp"
 
 namespace e2e {
@@ -148,6 +149,20 @@ void userTerminalModes(termios& modes) {
     // Unused in canonical mode, and not what a new terminal has.
     modes.c_cc[VMIN] = 3;
     modes.c_cc[VTIME] = 7;
+}
+
+::testing::AssertionResult leavesTheWholeWidth(std::string_view output) {
+    TerminalScreen terminal(gridRows, gridColumns);
+    terminal.feed(output);
+    // To the bottom row, a line across it, and one more line: margins
+    // would scroll only what lies between them.
+    terminal.feed(std::string(gridRows, '\n') + "\r" + std::string(gridColumns, 'x') + "\r\n");
+    const std::string line = terminal.rowText(gridRows - 1);
+    if (line == std::string(gridColumns, 'x')) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "a line scrolled up from the bottom row shows as \""
+                                         << line << "\": margins are still set";
 }
 
 }  // namespace e2e

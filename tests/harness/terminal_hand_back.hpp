@@ -30,6 +30,11 @@ struct TerminalStrings {
 // Throws when the terminfo database does not know the type.
 TerminalStrings terminalStringsFor(const std::string& terminalType);
 
+// After the output, replayed in libvterm, the terminal holds no left or
+// right margins: a line the width of the bottom row scrolls up whole, as a
+// shell's would.
+::testing::AssertionResult leavesTheWholeWidth(std::string_view output);
+
 // The output ends with the hand-back of the terminal and nothing after it:
 // colours reset, the cursor addressed to the given cell and shown, the
 // keypad back in its local mode.

@@ -1,5 +1,5 @@
 // The renderer's shortcuts, replayed in a terminal emulator: turning the
-// prompt by deleting and inserting a character, erasing a run of blanks and
+// prompt by deleting a character within margins, erasing a run of blanks and
 // repeating a run of one glyph must show exactly what the screen holds, on
 // terminals that have each shortcut and on ones that do not.
 
@@ -75,7 +75,10 @@ void paintPromptRow(TextScreen& screen) {
     screen.setColors(0, 7);
 }
 
-TEST_P(RendererChoices, ATurnOfThePromptIsADeleteAndAnInsert) {
+// Where the entry has left and right margins, a delete within them; else the
+// changed cells written, since a delete and an insert would move the cells
+// right of the prompt in between.
+TEST_P(RendererChoices, ATurnOfThePromptIsADeleteWithinMarginsOrItsCellsWritten) {
     Shown shown(GetParam());
     paintPromptRow(shown.screen);
     widgets::Marquee marquee;
@@ -83,13 +86,26 @@ TEST_P(RendererChoices, ATurnOfThePromptIsADeleteAndAnInsert) {
     marquee.tick(shown.screen, prompt, 23);
     shown.sent();
     ASSERT_EQ(shown.firstDifference(), "");
+    const auto& p = shown.profile;
+    const std::string* deleteOne = p.deleteCharacters.at(1);
+    const std::string* insertOne = p.insertCharacters.at(1);
     for (int step = 0; step < 70; ++step) {
         marquee.tick(shown.screen, prompt, 23);
         const std::string bytes = shown.sent();
         ASSERT_EQ(shown.firstDifference(), "") << "after step " << step;
-        EXPECT_LE(bytes.size(), 20U) << "step " << step;
-        if (bytes.size() > 3) {
-            EXPECT_NE(bytes.find(*shown.profile.deleteCharacters.at(1)), std::string::npos)
+        if (p.setMargins) {
+            // The first turn sets the margins and comes to the prompt's row.
+            const std::size_t setting =
+                step == 0 ? p.setMargins(8, 71).size() + p.cursorAddress(23, 8).size() : 0;
+            EXPECT_LE(bytes.size(), 20U + setting) << "step " << step;
+            ASSERT_NE(deleteOne, nullptr);
+            if (bytes.size() > 3) {
+                EXPECT_NE(bytes.find(*deleteOne), std::string::npos) << "step " << step;
+            }
+        } else {
+            EXPECT_TRUE(deleteOne == nullptr || bytes.find(*deleteOne) == std::string::npos)
+                << "step " << step;
+            EXPECT_TRUE(insertOne == nullptr || bytes.find(*insertOne) == std::string::npos)
                 << "step " << step;
         }
     }

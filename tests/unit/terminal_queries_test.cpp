@@ -296,17 +296,68 @@ TEST(TerminalQueries, OneMissedAnswerAndTheTerminalIsAskedNoMoreNorWaitedFor) {
     }
 }
 
-TEST(TerminalQueries, ALateAnswerIsStillTakenButBringsNoMoreQuestions) {
+TEST(TerminalQueries, ALateAnswerIsTakenAndTurnsThePacingBackOn) {
     Queries q;
     q.queries.askFirst(placeCursor, 2, 1);
     q.later(2s);
     ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
     EXPECT_TRUE(q.queries.expectsReply(CursorReport{2, 1})) << "its answer is still in flight";
+    EXPECT_FALSE(q.queries.expectsReply(CursorReport{5, 7})) << "another cell is no answer";
     q.answer();  // it came after all
     EXPECT_FALSE(q.queries.expectsReply(CursorReport{2, 1})) << "taken once";
-    q.send(200);
-    EXPECT_FALSE(q.asksAfterPaint()) << "its next answer may be as late";
+    q.send(600);
+    EXPECT_TRUE(q.asksAfterPaint()) << "the terminal answers: it is asked again";
+    q.later(60ms);
+    EXPECT_TRUE(q.queries.turnWaits()) << "turns are paced again";
+    q.answer();
     EXPECT_FALSE(q.queries.turnWaits());
+}
+
+// The first screen's answer comes after its question was given up, as on a
+// line of 240 bytes a second whose speed the program is not told: the pace
+// it showed sets the wait of the next question, which is then not given up
+// while its answer can still be on the way.
+TEST(TerminalQueries, AfterALateAnswerTheWaitAllowsForThePaceItShowed) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.later(100ms);
+    q.answer();
+    q.send(2400 - question.size());  // with the question: 2400 bytes to confirm
+    ASSERT_TRUE(q.asksAfterPaint());
+    q.later(2s);
+    ASSERT_FALSE(q.queries.awaitsReply()) << "given up after two seconds";
+    q.later(8s);
+    q.answer();  // 2400 bytes in 10 s: 240 a second
+    q.send(240 - question.size());
+    ASSERT_TRUE(q.asksAfterPaint());
+    // Two seconds, and twice the second the 240 bytes take at that pace.
+    q.later(3999ms);
+    EXPECT_TRUE(q.queries.awaitsReply());
+    q.later(1ms);
+    EXPECT_FALSE(q.queries.awaitsReply());
+}
+
+// A later answer that shows a slower pace (a line held for a while) does
+// not lengthen the waits: the fastest pace shown counts, so that a terminal
+// that misses answers now and then freezes the prompt no longer each time.
+TEST(TerminalQueries, TheWaitsDoNotGrowWithSlowerLateAnswers) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.later(100ms);
+    q.answer();
+    q.send(2400 - question.size());
+    ASSERT_TRUE(q.asksAfterPaint());
+    q.later(10s);
+    ASSERT_FALSE(q.queries.awaitsReply());
+    q.answer();  // 240 bytes a second
+    for (int round = 0; round < 3; ++round) {
+        q.send(240 - question.size());
+        ASSERT_TRUE(q.asksAfterPaint()) << round;
+        q.later(4s);
+        EXPECT_FALSE(q.queries.awaitsReply()) << round << ": waited longer than at 240 a second";
+        q.later(60s);
+        q.answer();  // each later and slower than the last
+    }
 }
 
 }  // namespace

@@ -155,6 +155,10 @@ bool libvtermStandsIn(const console::TerminalProfile& profile) {
         &profile.blink,           &profile.reverse,     &profile.hideCursor,
         &profile.showCursor,      &profile.takeOver,    &profile.home,
         &profile.clearToEndOfLine};
+    if (!ansiStyle(profile.clearMargins) ||
+        (profile.setMargins && !ansiStyle(profile.setMargins(8, 71)))) {
+        return false;
+    }
     const std::vector<const console::CountedCapability*> tables{
         &profile.columnAddress,    &profile.rowAddress,      &profile.forward,
         &profile.backward,         &profile.eraseCharacters, &profile.insertCharacters,

@@ -53,6 +53,9 @@ void ScreenRenderer::invalidate() {
     compareAll_ = true;
     at_ = Position{};
     cursorHidden_ = false;
+    if (margins_ == Margins::set) {
+        margins_ = Margins::unknown;
+    }
 }
 
 void ScreenRenderer::repaint(const TextScreen& screen) {
@@ -75,6 +78,7 @@ void ScreenRenderer::finish(const TextScreen& screen, const ScreenDamage& pendin
         return;
     }
     buffer_.clear();
+    releaseMargins(buffer_, at_);
     clearInDefaultColors();
     out_.write(buffer_);
 }
@@ -188,6 +192,7 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
     }
     if (tooSmall()) {
         if (!noticeShown_) {
+            releaseMargins(buffer_, at_);
             showSizeNotice();
         }
         if (!buffer_.empty()) {
@@ -198,6 +203,7 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
     const bool largerThanGrid = rows_ > TextScreen::rows || columns_ > TextScreen::columns;
     if (clearFirst_ || (largerThanGrid && !outsideBlank_) ||
         std::none_of(known_.begin(), known_.end(), [](bool known) { return known; })) {
+        releaseMargins(buffer_, at_);
         startFromNothing(screen);
         clearFirst_ = false;
         compareAll_ = true;
@@ -240,51 +246,96 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
 
 // Paints the changed cells of columns first..last of a row, plainly or,
 // where the row's text has moved one cell left (the turning prompt), by
-// deleting and inserting a character, whichever sends less.
+// deleting and inserting a character within left and right margins,
+// whichever sends less. Without margins the delete pulls every cell right
+// of the text along until the insert puts them back, a state the screen
+// never had; such a terminal gets the cells written.
 void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) {
-    const RowState before = rowState(row);
-    const Row& shown = before.shown;
-    const RowKnown& known = before.known;
-    const auto changed = [&](const Row& s, const RowKnown& k, int column) {
+    RowState before = rowState(row);
+    const auto changed = [&](int column) {
         const auto i = static_cast<std::size_t>(column - 1);
-        return !k[i] || !looksSame(s[i], wanted[i]);
+        return !before.known[i] || !looksSame(before.shown[i], wanted[i]);
     };
     int from = first;
-    while (from <= last && !changed(shown, known, from)) {
+    while (from <= last && !changed(from)) {
         ++from;
     }
     if (from > last) {
         return;
     }
     int to = last;
-    while (!changed(shown, known, to)) {
+    while (!changed(to)) {
         --to;
     }
+
+    // The margins the terminal holds take this turn as they took the last.
+    if (margins_ == Margins::set && row == marginRow_ && marginLeft_ <= from &&
+        to <= marginRight_ && turnsWithin(before, marginLeft_, marginRight_, wanted)) {
+        viaShift_.clear();
+        shiftRow(viaShift_, row, marginLeft_, marginRight_, wanted, before, false);
+        buffer_ += viaShift_;
+        keepRowState(row, before);
+        return;
+    }
+    releaseMargins(buffer_, at_);
+    before.at = at_;
 
     RowState plain = before;
     plain_.clear();
     paintChanges(plain_, row, from, to, wanted, plain.shown, plain.known, plain.at);
 
-    // Shifted: columns from..to-1 want what from+1..to show.
-    const bool canShift = profile_.deleteCharacters.at(1) != nullptr &&
-                          profile_.insertCharacters.at(1) != nullptr && to > from + 1;
-    bool shifted = canShift;
-    for (int column = from; shifted && column < to; ++column) {
-        const auto i = static_cast<std::size_t>(column - 1);
-        shifted = known[i + 1] && looksSame(shown[i + 1], wanted[i]);
-    }
-    if (shifted) {
+    // Shifted: columns from..to-1 want what from+1..to show. The left margin
+    // takes in the cells further left that move along unchanged; the right
+    // one stays at `to`, since the cell there shows a blank until written.
+    if (profile_.setMargins && profile_.deleteCharacters.at(1) != nullptr &&
+        profile_.insertCharacters.at(1) != nullptr && to > from + 1 &&
+        turnsWithin(before, from, to, wanted)) {
+        int left = from;
+        while (left > 1 && turnsWithin(before, left - 1, left, wanted)) {
+            --left;
+        }
         RowState shift = before;
         viaShift_.clear();
-        shiftRow(viaShift_, row, from, to, shift.shown, shift.known, shift.at);
-        paintChanges(viaShift_, row, from, to, wanted, shift.shown, shift.known, shift.at);
+        shiftRow(viaShift_, row, left, to, wanted, shift, true);
         if (viaShift_.size() < plain_.size()) {
             std::swap(plain_, viaShift_);
             plain = shift;
+            margins_ = Margins::set;
+            marginRow_ = row;
+            marginLeft_ = left;
+            marginRight_ = to;
         }
     }
     buffer_ += plain_;
     keepRowState(row, plain);
+}
+
+// Whether columns left..right-1 want what left+1..right show.
+bool ScreenRenderer::turnsWithin(const RowState& state, int left, int right,
+                                 const Cell* wanted) const {
+    for (int column = left; column < right; ++column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        if (!state.known[i + 1] || !looksSame(state.shown[i + 1], wanted[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The terminal's full width back, where margins may be set.
+void ScreenRenderer::releaseMargins(std::string& out, Position& at) {
+    if (margins_ == Margins::none) {
+        return;
+    }
+    out += profile_.clearMargins;
+    margins_ = Margins::none;
+    // Not every terminal is known to keep the cursor where it was.
+    at.row = -1;
+    at.column = -1;
+}
+
+std::string_view ScreenRenderer::marginsReset() const {
+    return margins_ != Margins::none ? std::string_view(profile_.clearMargins) : std::string_view{};
 }
 
 // What the terminal shows of a row, and where its cursor is.
@@ -305,22 +356,57 @@ void ScreenRenderer::keepRowState(int row, const RowState& state) {
     at_ = state.at;
 }
 
-// Deletes the character at `from` and inserts a blank at `to`: columns
-// from..to-1 then show what from+1..to showed, and every column after `to`
-// is back where it was (the blank the delete pulled in at the far end is
-// pushed out again). The blank at `to` is left to be painted.
-void ScreenRenderer::shiftRow(std::string& out, int row, int from, int to, Row& shown,
-                              RowKnown& known, Position& at) const {
-    motion_.moveTo(out, row, from, at);
-    out += *profile_.deleteCharacters.at(1);
-    motion_.moveTo(out, row, to, at);
-    out += *profile_.insertCharacters.at(1);
-    for (int column = from; column < to; ++column) {
-        const auto i = static_cast<std::size_t>(column - 1);
-        shown[i] = shown[i + 1];
-        known[i] = known[i + 1];
+// Deletes the character at the left margin and inserts a blank at the
+// right one, setting the margins first where asked: columns left..right-1
+// then show what left+1..right showed and nothing outside moves. The
+// insert changes nothing where the margins bound the edits; it is there
+// for a terminal that ignores them although its entry has them (several
+// that take xterm's), whose row it puts right again. The blank is written
+// with the cell wanted there.
+void ScreenRenderer::shiftRow(std::string& out, int row, int left, int right, const Cell* wanted,
+                              RowState& state, bool setMargins) const {
+    Position& at = state.at;
+    if (setMargins) {
+        out += profile_.setMargins(left, right);
+        // Setting margins homes the cursor on some terminals.
+        at.row = -1;
+        at.column = -1;
     }
-    known[static_cast<std::size_t>(to - 1)] = false;
+    moveByAddress(out, row, left, at);
+    out += *profile_.deleteCharacters.at(1);
+    for (int column = left; column < right; ++column) {
+        const auto i = static_cast<std::size_t>(column - 1);
+        state.shown[i] = state.shown[i + 1];
+        state.known[i] = state.known[i + 1];
+    }
+    const auto end = static_cast<std::size_t>(right - 1);
+    const Cell& cell = wanted[end];
+    const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
+    moveByAddress(out, row, right, at);
+    out += *profile_.insertCharacters.at(1);
+    setPen(out, penFor(cell, glyph), at);
+    out += glyph.bytes;
+    state.shown[end] = cell;
+    state.known[end] = true;
+    // After a write at the right margin the cursor waits there or stands
+    // past it, as the terminal has it: it goes back to the left margin,
+    // where the next turn begins, so that its place stays known.
+    at.column = -1;
+    moveByAddress(out, row, left, at);
+}
+
+// Within margins a carriage return, a tab and the relative moves stop at
+// a margin: only the addresses go where they go without them.
+void ScreenRenderer::moveByAddress(std::string& out, int row, int column, Position& at) const {
+    if (at.row == row && at.column == column) {
+        return;
+    }
+    const std::string* columnAddress = at.row == row ? profile_.columnAddress.at(column) : nullptr;
+    const std::string& address = motion_.cursorAddress(row, column);
+    out += columnAddress != nullptr && columnAddress->size() < address.size() ? *columnAddress
+                                                                              : address;
+    at.row = row;
+    at.column = column;
 }
 
 // The changed cells of columns from..to, left to right: over a stretch of
@@ -669,7 +755,7 @@ bool ScreenRenderer::penServes(const Pen& pen, const Pen& wanted) {
 }
 
 std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
-    std::string out;
+    std::string out(marginsReset());
     if (at_.pen.alternate) {
         out += profile_.exitAlternateCharset;
     }
@@ -685,7 +771,7 @@ std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
 std::string ScreenRenderer::handBackFromKnownState(const TextScreen& screen) const {
     Pen plain;
     plain.known = true;
-    if (!(at_.pen == plain)) {
+    if (!(at_.pen == plain) || !marginsReset().empty()) {
         return handBackSequence(screen);
     }
     std::string out;

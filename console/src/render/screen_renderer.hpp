@@ -55,6 +55,10 @@ public:
     // the cursor moved where it stands.
     std::string handBackFromKnownState(const TextScreen& screen) const;
 
+    // What gives the terminal its full width back where the turning prompt
+    // may have left margins set; empty otherwise.
+    std::string_view marginsReset() const;
+
     const TerminalProfile& profile() const { return profile_; }
     // Where the terminal's cursor is known to stand; -1 when it is not.
     int cursorRow() const { return at_.row; }
@@ -125,8 +129,14 @@ private:
     void keepRowState(int row, const RowState& state);
     void paintChanges(std::string& out, int row, int first, int last, const Cell* wanted,
                       Row& shown, RowKnown& known, Position& at);
-    void shiftRow(std::string& out, int row, int from, int to, Row& shown, RowKnown& known,
-                  Position& at) const;
+    // Margins the terminal may hold: set by a turn of the prompt and kept
+    // while only turns follow; unknown once what it shows is forgotten.
+    enum class Margins { none, set, unknown };
+    void releaseMargins(std::string& out, Position& at);
+    bool turnsWithin(const RowState& state, int left, int right, const Cell* wanted) const;
+    void shiftRow(std::string& out, int row, int left, int right, const Cell* wanted,
+                  RowState& state, bool setMargins) const;
+    void moveByAddress(std::string& out, int row, int column, Position& at) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
     // Whether cells wanting `wanted` may be written with `pen` (a foreground
@@ -146,6 +156,10 @@ private:
     bool outsideBlank_ = false;
     bool clearFirst_ = false;
     bool noticeShown_ = false;
+    Margins margins_ = Margins::none;
+    int marginRow_ = 0;
+    int marginLeft_ = 0;
+    int marginRight_ = 0;
     ProgramIdentity::SizeNotice sizeNotice_ = nullptr;
     // Whether the next paint must look at every cell, not only the ones the
     // operation wrote: nothing is known of what the terminal shows.

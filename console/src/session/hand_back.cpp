@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "session/signals.hpp"
+#include "terminfo/padding_mark.hpp"
 
 namespace console {
 
@@ -23,8 +24,10 @@ void HandBack::prepare(const TextScreen& screen) {
                           profile.clearToEndOfLine;
     }
     afterCursor_ = profile.showCursor + profile.keypadLocal;
-    prepared_ = bytesFor(screen);
-    terminal_.prepareFaultHandBack(prepared_);
+    // A crash may come while the turning prompt holds margins.
+    prepared_ = profile.clearMargins + bytesFor(screen);
+    // A signal handler cannot pause for the padding.
+    terminal_.prepareFaultHandBack(PaddingMark::without(prepared_));
     signals::setFaultAction(&Terminal::handBackAfterFault);
 }
 
@@ -54,12 +57,12 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
     try {
         // Where the last paint went out whole, what it left (a reset pen, the
         // cursor homed by a clear) is not sent again.
-        terminal_.write(row > 0   ? bytesForRow(row)
-                        : painted ? renderer_.handBackFromKnownState(screen) +
-                                        renderer_.profile().keypadLocal
-                                  : bytesFor(screen));
+        output_.write(row > 0   ? bytesForRow(row)
+                      : painted ? renderer_.handBackFromKnownState(screen) +
+                                      renderer_.profile().keypadLocal
+                                : bytesFor(screen));
     } catch (...) {
-        terminal_.write(prepared_);
+        output_.write(prepared_);
     }
     terminal_.restoreModes();
     terminal_.unboundWrites();
@@ -67,9 +70,10 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
 
 int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_view line,
                           std::string_view keyPrompt) {
+    output_.write(renderer_.marginsReset());
     if (clearFirst) {
-        terminal_.write(renderer_.profile().resetAttributes);
-        terminal_.write(renderer_.profile().clearScreen);
+        output_.write(renderer_.profile().resetAttributes);
+        output_.write(renderer_.profile().clearScreen);
         cursorRow = 1;
     }
     // A blank row before each line, as the report made with memory has;
@@ -80,18 +84,19 @@ int HandBack::writeReport(int cursorRow, int rows, bool clearFirst, std::string_
     const auto rowStart = [this](int row) {
         return std::string_view(rowStarts_[static_cast<std::size_t>(row - 1)]);
     };
-    terminal_.write(rowStart(lineRow));
-    terminal_.write(line);
-    terminal_.write(rowStart(promptRow));
-    terminal_.write(keyPrompt);
+    output_.write(rowStart(lineRow));
+    output_.write(line);
+    output_.write(rowStart(promptRow));
+    output_.write(keyPrompt);
     return std::min(promptRow + 1, lastRow);
 }
 
 void HandBack::leaveAt(int row) {
     terminal_.boundWrites(handBackBound);
     awaitOpenAnswer();
-    terminal_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
-    terminal_.write(afterCursor_);
+    output_.write(renderer_.marginsReset());
+    output_.write(rowStarts_[static_cast<std::size_t>(std::clamp(row, 1, TextScreen::rows) - 1)]);
+    output_.write(afterCursor_);
     terminal_.restoreModes();
     terminal_.unboundWrites();
 }
@@ -117,8 +122,9 @@ void HandBack::awaitOpenAnswer() {
 // The same as bytesFor, with the cursor at the start of `row`.
 std::string HandBack::bytesForRow(int row) const {
     const TerminalProfile& profile = renderer_.profile();
-    return profile.exitAlternateCharset + profile.resetAttributes + profile.cursorAddress(row, 1) +
-           profile.showCursor + profile.keypadLocal;
+    return std::string(renderer_.marginsReset()) + profile.exitAlternateCharset +
+           profile.resetAttributes + profile.cursorAddress(row, 1) + profile.showCursor +
+           profile.keypadLocal;
 }
 
 // Attributes reset, the cursor shown where the screen's cursor stands and

@@ -6,6 +6,7 @@
 
 #include "console/text_screen.hpp"
 #include "render/deferred_paint.hpp"
+#include "render/output_sink.hpp"
 #include "render/screen_renderer.hpp"
 #include "session/reply_reader.hpp"
 #include "session/terminal_queries.hpp"
@@ -20,11 +21,13 @@ namespace console {
 // the two ways out that cannot make them.
 class HandBack {
 public:
+    // output: the line the bytes go out on, with the terminal's padding.
     // keys: the terminal's keyboard, where the keys come from it (an answer
     // still to come is read from it); nullptr otherwise.
-    HandBack(Terminal& terminal, const ScreenRenderer& renderer, DeferredPaint& painter,
-             TerminalQueries& queries, ReplyReader* keys)
+    HandBack(Terminal& terminal, OutputSink& output, const ScreenRenderer& renderer,
+             DeferredPaint& painter, TerminalQueries& queries, ReplyReader* keys)
         : terminal_(terminal),
+          output_(output),
           renderer_(renderer),
           painter_(painter),
           queries_(queries),
@@ -72,6 +75,7 @@ private:
     std::string bytesForRow(int row) const;
 
     Terminal& terminal_;
+    OutputSink& output_;
     const ScreenRenderer& renderer_;
     DeferredPaint& painter_;
     TerminalQueries& queries_;

@@ -15,8 +15,8 @@ void OutputPacing::asked(Clock::time_point now, std::uint64_t bytesSent) {
     askedAt_ = bytesSent;
     askedTime_ = now;
     auto wait = std::chrono::duration_cast<Clock::duration>(answerWait);
-    if (bytesPerSecond_ > 0) {
-        const double seconds = 2.0 * static_cast<double>(bytesSent - confirmed_) / bytesPerSecond_;
+    if (const double rate = lineRate(); rate > 0) {
+        const double seconds = 2.0 * static_cast<double>(bytesSent - confirmed_) / rate;
         wait += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     }
     deadline_ = now + wait;
@@ -38,10 +38,31 @@ void OutputPacing::answered(Clock::time_point now) {
     answers_ = Answers::yes;
 }
 
+void OutputPacing::answeredLate(Clock::time_point now) {
+    if (!givenUpAt_) {
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(now - askedTime_).count();
+    if (seconds > 0) {
+        answeredRate_ =
+            std::max(answeredRate_, static_cast<double>(*givenUpAt_ - confirmed_) / seconds);
+    }
+    confirmed_ = *givenUpAt_;
+    givenUpAt_.reset();
+    askAfter_ = askAfterFirst;
+    answers_ = Answers::yes;
+}
+
+double OutputPacing::lineRate() const {
+    return bytesPerSecond_ > 0 ? static_cast<double>(bytesPerSecond_) : answeredRate_;
+}
+
 bool OutputPacing::awaitingAnswer(Clock::time_point now) {
     if (askedAt_ && now >= deadline_) {
-        // One missed answer and the terminal is asked no more: waiting
-        // longer and longer for the next would freeze the prompt each time.
+        // A missed answer and the terminal is asked no more, unless the
+        // answer comes after all: waiting longer and longer for the next
+        // would freeze the prompt each time.
+        givenUpAt_ = askedAt_;
         askedAt_.reset();
         answers_ = Answers::no;
     }

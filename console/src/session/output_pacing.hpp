@@ -48,8 +48,16 @@ public:
     // A question went out; bytesSent counts it.
     void asked(Clock::time_point now, std::uint64_t bytesSent);
     // The terminal answered the open question (an answer to one given up
-    // changes nothing).
+    // changes nothing here: see answeredLate).
     void answered(Clock::time_point now);
+    // The answer to the question given up came after all: the terminal
+    // answers, only later than it was waited for. It has taken everything
+    // up to that question, and turns are paced again. How fast it took that
+    // much is the line's pace, where the line says none: later questions
+    // are waited for twice the time the pace needs for what they leave
+    // unconfirmed, so that an answer as late as this one is not given up
+    // again. The fastest pace seen counts, so that the waits never grow.
+    void answeredLate(Clock::time_point now);
     // Whether a question is open and still worth waiting for; an open one
     // whose wait is over is given up, and the terminal is asked no more.
     bool awaitingAnswer(Clock::time_point now);
@@ -67,11 +75,17 @@ public:
 private:
     enum class Answers { notYet, yes, no };
 
+    // What the line carries in a second, as it says or as a late answer
+    // showed (0: not known).
+    double lineRate() const;
+
     unsigned bytesPerSecond_;
+    double answeredRate_ = 0;  // the fastest pace a late answer showed
     Answers answers_ = Answers::notYet;
     std::uint64_t confirmed_ = 0;  // bytes the terminal has surely taken
     std::uint64_t askAfter_ = askAfterFirst;
-    std::optional<std::uint64_t> askedAt_;  // bytes sent up to the open question
+    std::optional<std::uint64_t> askedAt_;    // bytes sent up to the open question
+    std::optional<std::uint64_t> givenUpAt_;  // the same for the question given up
     Clock::time_point askedTime_{};
     Clock::time_point deadline_{};
 };

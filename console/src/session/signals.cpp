@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <span>
 
+#include "tty/retry_interrupted.hpp"
+#include "tty/system_call_failed.hpp"
+
 namespace console::signals {
 
 namespace {
@@ -92,7 +95,8 @@ void drainWakePipe() {
     }
 }
 
-void setAction(int signal, void (*handler)(int), int flags = 0) {
+// False, errno set, when the action could not be set.
+bool setAction(int signal, void (*handler)(int), int flags = 0) {
     struct sigaction action {};
     action.sa_handler = handler;
     // One handler at a time, so that a stop and a continue are seen in the
@@ -111,22 +115,12 @@ void setAction(int signal, void (*handler)(int), int flags = 0) {
     }
     // No SA_RESTART: a blocked read or write returns so the loop can look.
     action.sa_flags = flags;
-    sigaction(signal, &action, nullptr);
+    return retryInterrupted([&] { return sigaction(signal, &action, nullptr); }) == 0;
 }
 
-bool ignoredAtStart(int signal) {
-    struct sigaction current {};
-    sigaction(signal, nullptr, &current);
-    return current.sa_handler == SIG_IGN;
-}
-
-// A real-time signal is the program's to take only where it still has its
-// default action: one handled already at the start belongs to whoever
-// handles it (a preloaded library, the C library's own).
-bool defaultAtStart(int signal) {
-    struct sigaction current {};
-    sigaction(signal, nullptr, &current);
-    return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_DFL;
+// The action `signal` has now; false, errno set, when it cannot be told.
+bool currentAction(int signal, struct sigaction& current) {
+    return retryInterrupted([&] { return sigaction(signal, nullptr, &current); }) == 0;
 }
 
 // Those real-time signals this run handles.
@@ -138,7 +132,7 @@ sigset_t realTimeTaken;
 void defaultWhereHandledBy(std::span<const int> signals, void (*handler)(int)) {
     for (const int signal : signals) {
         struct sigaction current {};
-        sigaction(signal, nullptr, &current);
+        currentAction(signal, current);
         if (current.sa_handler == handler) {
             setAction(signal, SIG_DFL);
         }
@@ -152,24 +146,31 @@ void makeWakePipe() {
     }
 }
 
-}  // namespace
-
-void install() {
-    if (installed) {
-        return;
-    }
-    makeWakePipe();
+// Every handler of the run; false, errno set, at the first that cannot be
+// installed.
+bool installHandlers() {
+    struct sigaction atStart {};
     // A signal ignored when the program started (nohup) stays ignored.
     for (const int signal : terminating) {
-        if (!ignoredAtStart(signal)) {
-            setAction(signal, onSignal);
+        if (!currentAction(signal, atStart)) {
+            return false;
+        }
+        if (atStart.sa_handler != SIG_IGN && !setAction(signal, onSignal)) {
+            return false;
         }
     }
-    sigemptyset(&realTimeTaken);
+    // A real-time signal is the program's to take only where it still has
+    // its default action: one handled already at the start belongs to
+    // whoever handles it (a preloaded library, the C library's own).
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        if (defaultAtStart(signal)) {
+        if (!currentAction(signal, atStart)) {
+            return false;
+        }
+        if ((atStart.sa_flags & SA_SIGINFO) == 0 && atStart.sa_handler == SIG_DFL) {
             sigaddset(&realTimeTaken, signal);
-            setAction(signal, onSignal);
+            if (!setAction(signal, onSignal)) {
+                return false;
+            }
         }
     }
     stack_t stack{};
@@ -177,20 +178,45 @@ void install() {
     stack.ss_size = faultStack.size();
     sigaltstack(&stack, nullptr);
     for (const int signal : faults) {
-        if (!ignoredAtStart(signal)) {
-            setAction(signal, onFault, static_cast<int>(SA_RESETHAND | SA_ONSTACK));
+        if (!currentAction(signal, atStart)) {
+            return false;
+        }
+        if (atStart.sa_handler != SIG_IGN &&
+            !setAction(signal, onFault, static_cast<int>(SA_RESETHAND | SA_ONSTACK))) {
+            return false;
         }
     }
     for (const int signal : jobControl) {
         // A background stop ignored at the start (SIGTTOU, so that writes
         // from the background go through) stays ignored.
-        if ((signal != SIGTTIN && signal != SIGTTOU) || !ignoredAtStart(signal)) {
-            setAction(signal, onSignal);
+        const bool backgroundStop = signal == SIGTTIN || signal == SIGTTOU;
+        if (backgroundStop && !currentAction(signal, atStart)) {
+            return false;
+        }
+        if ((!backgroundStop || atStart.sa_handler != SIG_IGN) && !setAction(signal, onSignal)) {
+            return false;
         }
     }
     // A closed pipe or socket is an error where it is written to.
-    setAction(SIGPIPE, SIG_IGN);
+    return setAction(SIGPIPE, SIG_IGN);
+}
+
+}  // namespace
+
+void install() {
+    if (installed) {
+        return;
+    }
+    makeWakePipe();
+    sigemptyset(&realTimeTaken);
+    // Set first, so that uninstall undoes what was done when a step fails:
+    // a run whose signals would not hand the terminal back does not start.
     installed = true;
+    if (!installHandlers()) {
+        const int error = errno;
+        uninstall();
+        throw SystemCallFailed("cannot handle signals", error);
+    }
 }
 
 void uninstall() {

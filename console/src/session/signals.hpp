@@ -32,7 +32,8 @@ namespace signals {
 
 enum class Event { none, terminate, suspend, resume, resize };
 
-// Installs the handlers (once).
+// Installs the handlers (once). Throws SystemCallFailed, with none of them
+// left installed, when one cannot be.
 void install();
 // Puts the default actions back.
 void uninstall();

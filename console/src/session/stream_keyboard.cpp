@@ -13,11 +13,10 @@ KeyText StreamKeyboard::pollKey() {
             return {};
         }
         const Terminal::Ready ready = terminal_.wait(std::nullopt, watched, false);
-        if (ready.failed) {
-            throw InputExhausted();
-        }
-        if (!ready.other(0) || ready.other(1) || ready.terminal) {
-            return {};  // a signal or a hang-up: the caller looks first
+        if (ready.failed || !ready.other(0) || ready.other(1) || ready.terminal) {
+            // A signal, a hang-up or a wait that failed: the caller looks
+            // first.
+            return {};
         }
         char byte = 0;
         const ssize_t got = ::read(input_, &byte, 1);

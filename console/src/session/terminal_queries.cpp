@@ -87,6 +87,10 @@ void TerminalQueries::replied(const CursorReport& /*report*/) {
     if (awaitsReply()) {
         longestRoundTrip_ = std::max(longestRoundTrip_, now_() - askedTime_);
         pacing_->answered(now_());
+    } else if (inFlight_ && pacing_) {
+        // The question was given up, but its cell is named: the terminal
+        // answers, late.
+        pacing_->answeredLate(now_());
     }
     askedAt_.reset();
     inFlight_.reset();

@@ -64,7 +64,8 @@ public:
     // ReplyListener: an answer is one only where it names the cell the
     // cursor stood on at the question still in flight. A question given up
     // stays in flight, so that its late answer is still taken out of the
-    // keys, but its start is no longer held and it is not waited for.
+    // keys, but its start is no longer held and it is not waited for; that
+    // answer turns the pacing back on.
     bool awaitsReply() override;
     bool expectsReply(const CursorReport& report) override;
     void replied(const CursorReport& report) override;

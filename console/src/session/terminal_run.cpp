@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <stdexcept>
 
@@ -22,6 +23,7 @@
 #include "session/terminal_session.hpp"
 #include "session/terminate_guard.hpp"
 #include "terminfo/terminfo.hpp"
+#include "tty/system_call_failed.hpp"
 #include "tty/terminal.hpp"
 #include "tty/write_all.hpp"
 
@@ -45,6 +47,18 @@ void complain(const char* program, const char* what, const char* reason) {
         writeAll(STDERR_FILENO, std::string_view(line, std::min(static_cast<std::size_t>(length),
                                                                 sizeof line - 1)));
     }
+}
+
+// The status of a run that has handed the terminal back: a call on the
+// terminal that failed on the way (a hang-up is none) is said on standard
+// error and makes it a failure.
+int endedWith(int status, const TerminalSession& session, const ProgramIdentity& identity) {
+    const std::optional<Terminal::Failure>& failure = session.terminalFailure();
+    if (!failure) {
+        return status;
+    }
+    complain(identity.name, failure->what, std::strerror(failure->error));
+    return exitFailure;
 }
 
 // The failure report when not even it can be made: the line put together
@@ -132,7 +146,7 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
         complain(identity.name, "cannot write the failure report to standard output",
                  std::strerror(session.reportWriteError()));
     }
-    return exitFailure;
+    return endedWith(exitFailure, session, identity);
 }
 
 // Standard input, output and error, where closed at the start, opened on
@@ -194,12 +208,18 @@ int runOnTerminal(const ProgramIdentity& identity,
     } catch (const InputExhausted&) {
         // The last painted screen stays as it is, the shell's prompt below.
         session->handBackBelowScreen();
-        return exitNormal;
+        return endedWith(exitNormal, *session, identity);
     } catch (const TerminationRequested& request) {
         session->handBack();
         signals::dieBy(request.signal());
     } catch (const TerminalGone&) {
         session->handBack();
+        return endedWith(exitFailure, *session, identity);
+    } catch (const SystemCallFailed& failure) {
+        // At the take-over the terminal is still as it was; on a resume it
+        // is handed back.
+        session->handBack();
+        complain(identity.name, failure.what(), std::strerror(failure.error()));
         return exitFailure;
     } catch (const InputUnreadable& error) {
         session->handBack();
@@ -210,7 +230,7 @@ int runOnTerminal(const ProgramIdentity& identity,
         return failWith(*session, identity, std::current_exception(), LOTTO_FAULT_ADDRESS());
     }
     session->handBack();
-    return exitNormal;
+    return endedWith(exitNormal, *session, identity);
 }
 
 }  // namespace console

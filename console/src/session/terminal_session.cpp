@@ -67,18 +67,20 @@ TerminalSession::TerminalSession()
     entry.setOutputSpeed(terminal_->outputSpeed());
     flowControl_ = entry.flag("xon");
     const LocaleFacts locale = LocaleFacts::current();
+    line_ = std::make_unique<PaddedLine>(
+        *terminal_, [this](std::chrono::milliseconds pause) { pauseAfterOutput(pause); });
     TerminalProfile profile = profileFor(entry, locale, colorWanted());
     if (terminal_->newlineStartsRow()) {
         profile.newline = "\n";
     }
-    renderer_ = std::make_unique<ScreenRenderer>(std::move(profile), *terminal_);
+    renderer_ = std::make_unique<ScreenRenderer>(std::move(profile), *line_);
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
     CursorQuestion question = cursorQuestionFor(entry);
     // The answers come back on the terminal's input: only a run that reads
     // it may ask.
     queries_ = std::make_unique<TerminalQueries>(inputIsConsole_ ? question.bytes : std::string{},
-                                                 terminal_->bytesPerSecond(), *terminal_);
+                                                 terminal_->bytesPerSecond(), *line_);
     queries_->askOnlyWhileNoKeysWait([this] {
         return terminal_->inputWaiting() || (terminalKeys_ != nullptr && terminalKeys_->keysHeld());
     });
@@ -92,8 +94,8 @@ TerminalSession::TerminalSession()
         keyboard_ = std::make_unique<StreamKeyboard>(STDIN_FILENO, *terminal_, wake);
     }
     terminal_->watchWhileWriting(wake, inputIsConsole_ ? -1 : STDIN_FILENO);
-    handBack_ =
-        std::make_unique<HandBack>(*terminal_, *renderer_, *painter_, *queries_, terminalKeys_);
+    handBack_ = std::make_unique<HandBack>(*terminal_, *line_, *renderer_, *painter_, *queries_,
+                                           terminalKeys_);
     const Terminal::Size size = windowSize();
     renderer_->resize(size.rows, size.columns);
     pacedLine_ = terminal_->slowLine();
@@ -109,7 +111,12 @@ TerminalSession::~TerminalSession() {
 
 void TerminalSession::takeOver() {
     signals::install();
-    enterProgramMode();
+    try {
+        enterProgramMode();
+    } catch (...) {
+        signals::uninstall();
+        throw;
+    }
     // From here on a failure is reported on the terminal.
     takenOver_ = true;
     // The first paint places the cursor afresh.
@@ -142,7 +149,7 @@ void TerminalSession::show() {
         // Nothing goes out until the terminal takes output again; then the
         // whole screen.
         if (terminal_->takesOutputAgain()) {
-            terminal_->write(renderer_->profile().takeOver);
+            line_->write(renderer_->profile().takeOver);
             resize();
         }
         return;
@@ -171,7 +178,21 @@ void TerminalSession::enterProgramMode() {
     // as for any program reading a pipe. A terminal whose entry says it
     // holds the output back with XOFF and XON keeps doing so.
     terminal_->enterProgramMode(!inputIsConsole_, flowControl_);
-    terminal_->write(renderer_->profile().takeOver);
+    line_->write(renderer_->profile().takeOver);
+}
+
+// A terminal without a pad character is given its time after the bytes
+// that ask for it have reached it: on a line that says what it has not sent
+// yet, the time that takes comes first, but at most a second of it, so that
+// a line held by flow control cannot hold the program longer.
+void TerminalSession::pauseAfterOutput(std::chrono::milliseconds pause) {
+    constexpr std::chrono::milliseconds longestDrain{1000};
+    const unsigned rate = terminal_->bytesPerSecond();
+    if (pacedLine_ && rate > 0) {
+        pause += std::min(longestDrain,
+                          std::chrono::milliseconds{terminal_->unsentOutput() * 1000 / rate});
+    }
+    std::this_thread::sleep_for(pause);
 }
 
 void TerminalSession::serviceSignals() {

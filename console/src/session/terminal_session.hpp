@@ -11,6 +11,7 @@
 #include "render/screen_renderer.hpp"
 #include "session/failure_report.hpp"
 #include "session/hand_back.hpp"
+#include "session/padded_line.hpp"
 #include "session/terminal_keyboard.hpp"
 #include "session/terminal_queries.hpp"
 #include "tty/terminal.hpp"
@@ -39,7 +40,8 @@ public:
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     // Switches the terminal to the program's modes and starts watching the
-    // signals.
+    // signals. Throws SystemCallFailed, the terminal as it was, when either
+    // cannot be had.
     void takeOver();
     // Shows the cursor where the screen's cursor stands and puts the
     // terminal's modes back; the screen's contents stay. Once only.
@@ -65,6 +67,8 @@ public:
     void waitForKey() override;
     // The error of a failed writePlain (errno), 0 when none failed.
     int reportWriteError() const { return reportWriteError_; }
+    // A call on the terminal that failed (not a hang-up), when one did.
+    const std::optional<Terminal::Failure>& terminalFailure() const { return terminal_->failure(); }
     // Whether the window is large enough for the screen: otherwise it shows
     // the size notice, and the failure report goes out with reportPrepared.
     bool showsScreen() const { return !renderer_->tooSmall(); }
@@ -82,6 +86,7 @@ private:
     void showUnlessLineBusy();
     bool lineBusy();
     void enterProgramMode();
+    void pauseAfterOutput(std::chrono::milliseconds pause);
     int awaitKeyWithoutMemory();
     void suspend();
     void resume();
@@ -89,6 +94,9 @@ private:
     Terminal::Size windowSize() const;
 
     std::unique_ptr<Terminal> terminal_;
+    // Everything sent goes through it, for the pauses of a terminal without
+    // a pad character.
+    std::unique_ptr<PaddedLine> line_;
     std::unique_ptr<ScreenRenderer> renderer_;
     std::unique_ptr<DeferredPaint> painter_;
     TextScreen screen_;

@@ -257,6 +257,19 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.eraseCharacters = counted("ech", nullptr, false);
     profile.insertCharacters = counted("ich", "ich1", false);
     profile.deleteCharacters = counted("dch", "dch1", false);
+    // Only the two-sided form with its reset: a terminal left with margins
+    // would bound the shell's editing and scrolling after the run.
+    if (const std::string smglr = entry.string("smglr");
+        !smglr.empty() && Terminfo::takesNumbersOnly(smglr) && !entry.string("mgc").empty()) {
+        profile.setMargins = [entry, smglr](int left, int right) {
+            return entry.outputWith(smglr, left - 1, right - 1);
+        };
+        profile.clearMargins = sendCapability("mgc");
+        // Expanded once now: the library keeps what it learns of a pattern
+        // on the heap, and the first turn, while the program waits, should
+        // allocate nothing.
+        (void)profile.setMargins(1, TextScreen::columns);
+    }
     if (const std::string rep = entry.string("rep"); !rep.empty()) {
         profile.repeat = [entry, rep](char glyph, int count) {
             return entry.outputWith(rep, static_cast<unsigned char>(glyph), count);

@@ -99,7 +99,12 @@ struct TerminalProfile {
     CountedCapability insertCharacters;  // ich, or ich1 for 1
     CountedCapability deleteCharacters;  // dch, or dch1 for 1
     std::string clearToEndOfLine;        // el
-    std::string clearToEndOfScreen;      // ed
+    // Left and right margins (smglr, columns 1..80), which bound the
+    // character edits on a terminal that keeps them, and their reset (mgc);
+    // both empty where the entry lacks either.
+    std::function<std::string(int left, int right)> setMargins;
+    std::string clearMargins;
+    std::string clearToEndOfScreen;  // ed
     // "\n" where the tty sends a newline as a carriage return and a line
     // feed (OPOST and ONLCR): the next row's start for two bytes. Empty
     // where it does not; the session sets it, the entry cannot tell.

@@ -1,9 +1,13 @@
 #include "terminfo/terminfo.hpp"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,6 +15,7 @@
 #include <utility>
 
 #include "terminfo/allocation_fault_guard.hpp"
+#include "terminfo/padding_mark.hpp"
 
 // The terminfo layer of ncurses only; the curses screen layer is not used.
 #include <term.h>
@@ -124,6 +129,122 @@ char conversionAt(const std::string& pattern, std::size_t& i) {
     return i < pattern.size() ? pattern[i] : '\0';
 }
 
+// The line speed in bits per second for a termios speed code; 0 when
+// unknown.
+long baudOf(unsigned speed) {
+    struct Speed {
+        speed_t code;
+        long baud;
+    };
+    static constexpr std::array<Speed, 31> speeds{{
+        {B0, 0},
+        {B50, 50},
+        {B75, 75},
+        {B110, 110},
+        {B134, 134},
+        {B150, 150},
+        {B200, 200},
+        {B300, 300},
+        {B600, 600},
+        {B1200, 1200},
+        {B1800, 1800},
+        {B2400, 2400},
+        {B4800, 4800},
+        {B9600, 9600},
+        {B19200, 19200},
+        {B38400, 38400},
+        {B57600, 57600},
+        {B115200, 115200},
+        {B230400, 230400},
+        {B460800, 460800},
+        {B500000, 500000},
+        {B576000, 576000},
+        {B921600, 921600},
+        {B1000000, 1000000},
+        {B1152000, 1152000},
+        {B1500000, 1500000},
+        {B2000000, 2000000},
+        {B2500000, 2500000},
+        {B3000000, 3000000},
+        {B3500000, 3500000},
+        {B4000000, 4000000},
+    }};
+    for (const Speed& known : speeds) {
+        if (known.code == speed) {
+            return known.baud;
+        }
+    }
+    return 0;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The bytes tputs sends for `capability` on a terminal without a pad
+// character, each pause it would sleep for a PaddingMark in its place. The
+// notation and the rules are tputs's: "$<" a number of milliseconds, one
+// decimal, '*' (per affected line) and '/' (even where the terminal needs
+// no padding, mandatory) then one character, its '>'; anything else is
+// plain text.
+std::string withPaddingMarks(const std::string& capability, int affectedLines, bool paddingWanted) {
+    // Tenths of a millisecond at the most: a crafted number must not
+    // overflow.
+    constexpr long long longest = 36'000'000'000LL;
+    std::string bytes;
+    const std::size_t size = capability.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        if (capability[i] != '$') {
+            bytes += capability[i];
+            continue;
+        }
+        if (i + 1 >= size || capability[i + 1] != '<') {
+            // The '$' and the character after it are text.
+            bytes += '$';
+            if (i + 1 < size) {
+                bytes += capability[++i];
+            }
+            continue;
+        }
+        std::size_t at = i + 2;
+        if (at >= size || (!isDigit(capability[at]) && capability[at] != '.') ||
+            capability.find('>', at) == std::string::npos) {
+            bytes += "$<";
+            i = at - 1;
+            continue;
+        }
+        long long tenths = 0;
+        for (; at < size && isDigit(capability[at]); ++at) {
+            tenths = std::min(longest, tenths * 10 + (capability[at] - '0'));
+        }
+        tenths *= 10;
+        if (at < size && capability[at] == '.') {
+            ++at;
+            if (at < size && isDigit(capability[at])) {
+                tenths += capability[at] - '0';
+                ++at;
+            }
+            while (at < size && isDigit(capability[at])) {
+                ++at;
+            }
+        }
+        bool mandatory = false;
+        for (; at < size && (capability[at] == '*' || capability[at] == '/'); ++at) {
+            if (capability[at] == '*') {
+                tenths = std::min(longest, tenths * std::max(affectedLines, 0));
+            } else {
+                mandatory = true;
+            }
+        }
+        if (paddingWanted || mandatory) {
+            bytes += PaddingMark::make(std::chrono::milliseconds{tenths / 10});
+        }
+        // Past the character that closes it.
+        i = at;
+    }
+    return bytes;
+}
+
 // tputs hands its bytes to a plain function, one at a time.
 std::string* tputsOutput = nullptr;
 
@@ -137,6 +258,12 @@ extern "C" int appendToOutput(int byte) {
 // ncurses keeps one current entry; every question selects this one first.
 struct Terminfo::Entry {
     TERMINAL* terminal = nullptr;
+    // What tputs pads by: no pad character (npc), XON/XOFF flow control
+    // (xon), and the lowest speed that is padded (pb; -1 when the entry
+    // has none, so every speed is).
+    bool noPadCharacter = false;
+    bool flowControl = false;
+    int paddedFrom = -1;
     ~Entry() {
         if (terminal != nullptr && !tablesKeptUntilExit) {
             del_curterm(terminal);
@@ -168,6 +295,9 @@ Terminfo Terminfo::load(const std::string& name) {
             static_cast<void>(tigetstr("cup"));
             static_cast<void>(tigetnum("cols"));
             static_cast<void>(tigetflag("am"));
+            entry->noPadCharacter = tigetflag("npc") > 0;
+            entry->flowControl = tigetflag("xon") > 0;
+            entry->paddedFrom = tigetnum("pb");
         });
     } catch (...) {
         if (devNull >= 0) {
@@ -261,6 +391,13 @@ std::string Terminfo::output(const std::string& capability, int affectedLines) c
     std::string bytes;
     if (capability.empty()) {
         return bytes;
+    }
+    if (entry_->noPadCharacter) {
+        // tputs would sleep here, while the string is made: its pauses are
+        // made where the string is sent instead.
+        const bool paddingWanted = !entry_->flowControl && entry_->paddedFrom != 0 &&
+                                   baudOf(outputSpeed_) >= entry_->paddedFrom;
+        return withPaddingMarks(capability, affectedLines, paddingWanted);
     }
     select();
     ospeed = static_cast<short>(outputSpeed_);

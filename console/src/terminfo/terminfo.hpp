@@ -59,7 +59,8 @@ public:
     // parameters): its padding ("$<5>") turned into the pad characters the
     // line speed asks for, or dropped where the terminal needs none, as the
     // library's output routine (tputs) does. affectedLines scales padding
-    // given per line.
+    // given per line. Where the terminal has no pad character (npc), each
+    // pause is a PaddingMark, for the line that sends the bytes to wait.
     std::string output(const std::string& capability, int affectedLines = 1) const;
     // A parameterised string expanded and made ready to send, as
     // output(expandPattern(...)) but safe for strings that put their
@@ -68,7 +69,8 @@ public:
     std::string outputWith(const std::string& pattern, int first, int second = 0,
                            int affectedLines = 1) const;
     // The speed of the line padding is worked out for (a termios speed
-    // code, as cfgetospeed gives); 0, the default, asks for no padding.
+    // code, as cfgetospeed gives); 0, the default, asks for no pad
+    // characters.
     void setOutputSpeed(unsigned speed) { outputSpeed_ = speed; }
 
 private:

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+#include "tty/retry_interrupted.hpp"
+#include "tty/system_call_failed.hpp"
 #include "tty/write_all.hpp"
 
 namespace console {
@@ -38,18 +40,27 @@ FaultHandBack faultHandBack;
 // Set while the terminal is in the program's modes.
 volatile std::sig_atomic_t faultHandBackArmed = 0;
 
+constexpr const char* settingModes = "cannot set the terminal's modes";
+
+// An error a write or read on the terminal ends with, past the passing ones.
+bool hardError(int error) {
+    return error != 0 && error != EAGAIN && error != EINTR;
+}
+
 }  // namespace
 
 struct Terminal::SavedModes {
     termios modes{};
     bool valid = false;
+    int error = 0;  // why they could not be read
 };
 
 std::unique_ptr<Terminal> Terminal::open() {
     // Non-blocking, so that a terminal that stops taking output can be
     // waited for next to the signals and the keys. The flag belongs to this
     // open file alone, not to the one on standard input and output.
-    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = retryInterrupted(
+        [] { return ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK); });
     if (fd < 0) {
         const int error = errno;
         throw TerminalUnavailable(std::string("cannot open the terminal /dev/tty: ") +
@@ -62,8 +73,10 @@ Terminal::Terminal(int fd) : fd_(fd), saved_(std::make_unique<SavedModes>()) {
     // The terminal, the signal pipe and redirected input: no wait of a run
     // watches more.
     watched_.reserve(3);
-    if (tcgetattr(fd_, &saved_->modes) == 0) {
+    if (retryInterrupted([this] { return tcgetattr(fd_, &saved_->modes); }) == 0) {
         saved_->valid = true;
+    } else {
+        saved_->error = errno;
     }
 }
 
@@ -77,7 +90,8 @@ Terminal::~Terminal() {
 
 std::optional<Terminal::Size> Terminal::size() const {
     winsize window{};
-    if (ioctl(fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+    if (retryInterrupted([&] { return ioctl(fd_, TIOCGWINSZ, &window); }) == 0 &&
+        window.ws_row > 0 && window.ws_col > 0) {
         return Size{window.ws_row, window.ws_col};
     }
     return std::nullopt;
@@ -94,7 +108,7 @@ bool Terminal::slowLine() const {
 
 std::size_t Terminal::unsentOutput() const {
     int unsent = 0;
-    if (ioctl(fd_, TIOCOUTQ, &unsent) != 0 || unsent < 0) {
+    if (retryInterrupted([&] { return ioctl(fd_, TIOCOUTQ, &unsent); }) != 0 || unsent < 0) {
         return 0;
     }
     return static_cast<std::size_t>(unsent);
@@ -126,29 +140,46 @@ unsigned Terminal::bytesPerSecond() const {
 }
 
 void Terminal::enterProgramMode(bool keepSignalKeys, bool keepFlowControl) {
-    if (saved_->valid) {
-        termios raw = saved_->modes;
-        raw.c_iflag &= ~static_cast<tcflag_t>(IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT |
-                                              PARMRK | INPCK);
-        if (!keepFlowControl) {
-            raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
-        }
-        raw.c_iflag |= IGNBRK;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
-        if (!keepSignalKeys) {
-            raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
-        }
-        // Output processing that would change the characters sent (capitals
-        // for small letters, carriage returns turned or dropped) would change
-        // the escape sequences too.
-        raw.c_oflag &= ~static_cast<tcflag_t>(OLCUC | OCRNL | ONLRET | ONOCR);
-        raw.c_cflag |= CS8;
-        raw.c_cc[VMIN] = 0;
-        raw.c_cc[VTIME] = 0;
-        tcsetattr(fd_, TCSANOW, &raw);
+    if (!saved_->valid) {
+        modesFailed(saved_->error);
+        return;
+    }
+    termios raw = saved_->modes;
+    raw.c_iflag &=
+        ~static_cast<tcflag_t>(IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK | INPCK);
+    if (!keepFlowControl) {
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
+    }
+    raw.c_iflag |= IGNBRK;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+    if (!keepSignalKeys) {
+        raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+    }
+    // Output processing that would change the characters sent (capitals
+    // for small letters, carriage returns turned or dropped) would change
+    // the escape sequences too.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OLCUC | OCRNL | ONLRET | ONOCR);
+    raw.c_cflag |= CS8;
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (retryInterrupted([&] { return tcsetattr(fd_, TCSANOW, &raw); }) != 0) {
+        modesFailed(errno);
+        return;
     }
     programMode_ = true;
     faultHandBackArmed = 1;
+}
+
+// Without its modes the program cannot read keys as they come, and could
+// not put the terminal back as it was: the run does not go on. A line that
+// hung up (and sent its continue signal) is gone, which the run sees for
+// itself.
+void Terminal::modesFailed(int error) {
+    if (hungUpNow()) {
+        hangUp();
+        return;
+    }
+    throw SystemCallFailed(settingModes, error);
 }
 
 void Terminal::restoreModes() {
@@ -157,9 +188,15 @@ void Terminal::restoreModes() {
     }
     programMode_ = false;
     faultHandBackArmed = 0;
-    if (saved_->valid) {
-        tcsetattr(fd_, TCSANOW, &saved_->modes);
+    // The terminal's last chance to get its modes back: a failure is tried
+    // once more.
+    constexpr int tries = 2;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (retryInterrupted([this] { return tcsetattr(fd_, TCSANOW, &saved_->modes); }) == 0) {
+            return;
+        }
     }
+    fail("cannot put the terminal's modes back", errno);
 }
 
 void Terminal::watchWhileWriting(int wakeDescriptor, int inputDescriptor) {
@@ -171,14 +208,46 @@ void Terminal::write(std::string_view bytes) {
     if (bytes.empty() || gone_ || stalled_) {
         return;
     }
-    const WriteOutcome outcome =
-        writeAll(fd_, bytes, [this] { return writeDeadline_ ? awaitRoomWithin() : awaitRoom(); });
+    const auto awaitRoomNow = [this] { return writeDeadline_ ? awaitRoomWithin() : awaitRoom(); };
+    WriteOutcome outcome = writeAll(fd_, bytes, awaitRoomNow);
     bytesSent_ += outcome.written;
+    if (writeDeadline_ && hardError(outcome.error)) {
+        // The way out hands the terminal back: a write that failed is tried
+        // once more (a terminal that is gone fails again at once).
+        const std::size_t done = outcome.written;
+        outcome = writeAll(fd_, bytes.substr(done), awaitRoomNow);
+        bytesSent_ += outcome.written;
+    }
     if (outcome.error == EAGAIN) {
         giveUpOutput();
     } else if (outcome.error != 0) {
-        gone_ = true;
+        fail("cannot write to the terminal", outcome.error);
     }
+}
+
+void Terminal::hangUp() {
+    gone_ = true;
+    hungUp_ = true;
+}
+
+void Terminal::fail(const char* what, int error) {
+    gone_ = true;
+    if (hungUp_ || failure_) {
+        return;
+    }
+    // A terminal that hung up fails its reads and writes too: that is the
+    // hang-up, nothing to report.
+    if (hungUpNow()) {
+        hungUp_ = true;
+    } else {
+        failure_ = Failure{what, error};
+    }
+}
+
+// Asked of the line itself, past the one wait.
+bool Terminal::hungUpNow() const {
+    pollfd line{fd_, 0, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 void Terminal::giveUpOutput() {
@@ -218,7 +287,7 @@ bool Terminal::awaitRoom() {
         }
         const short events = terminalEvents();
         if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            gone_ = true;
+            hangUp();
             return false;
         }
         if ((events & POLLOUT) != 0) {
@@ -249,7 +318,7 @@ bool Terminal::awaitRoomWithin() {
             return true;
         }
         if (result > 0) {
-            gone_ = true;
+            hangUp();
             return false;
         }
         if (result < 0) {
@@ -272,6 +341,11 @@ bool Terminal::takesOutputAgain() {
 void Terminal::boundWrites(std::chrono::milliseconds bound) {
     writeDeadline_ = std::chrono::steady_clock::now() + bound;
     stalled_ = false;
+    // A terminal that failed without hanging up may still be there to be
+    // handed back.
+    if (!hungUp_) {
+        gone_ = false;
+    }
 }
 
 void Terminal::unboundWrites() {
@@ -309,8 +383,10 @@ std::size_t Terminal::readReady(char* buffer, std::size_t size) {
     if (got > 0) {
         return static_cast<std::size_t>(got);
     }
-    if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        gone_ = true;  // readable but nothing came: the line hung up
+    if (got == 0) {
+        hangUp();  // readable but nothing came: the line hung up
+    } else if (hardError(errno)) {
+        fail("cannot read from the terminal", errno);
     }
     return 0;
 }
@@ -325,7 +401,7 @@ std::size_t Terminal::readAvailable(char* buffer, std::size_t size) {
     const short events = terminalEvents();
     if ((events & POLLIN) == 0) {
         if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-            gone_ = true;
+            hangUp();
         }
         return 0;
     }
@@ -353,7 +429,22 @@ int Terminal::look(short events, std::span<const int> others,
     }
     const int timeoutMs =
         timeout ? static_cast<int>(std::max<std::int64_t>(0, timeout->count())) : -1;
-    return ::poll(watched_.data(), watched_.size(), timeoutMs);
+    // A signal ends the wait (the caller looks at it); a kernel short of
+    // memory for a moment does not.
+    int result = 0;
+    constexpr int tries = 100;
+    for (int attempt = 1; attempt <= tries; ++attempt) {
+        result = ::poll(watched_.data(), watched_.size(), timeoutMs);
+        if (result >= 0 || errno != EAGAIN) {
+            break;
+        }
+    }
+    if (result < 0 && errno != EINTR) {
+        const int error = errno;
+        fail("cannot wait for the terminal", error);
+        errno = error;
+    }
+    return result;
 }
 
 bool Terminal::Ready::anyOther() const {
@@ -378,7 +469,7 @@ Terminal::Ready Terminal::wait(std::optional<std::chrono::milliseconds> timeout,
     }
     const short terminal = terminalEvents();
     if ((terminal & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (terminal & POLLIN) == 0) {
-        gone_ = true;
+        hangUp();
     }
     ready.terminal = (terminal & ~POLLOUT) != 0;
     ready.writable = (terminal & POLLOUT) != 0;
@@ -396,7 +487,7 @@ void Terminal::checkAlive() {
     }
     if (look(0, {}, std::chrono::milliseconds{0}) > 0 &&
         (terminalEvents() & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-        gone_ = true;
+        hangUp();
     }
 }
 

@@ -62,6 +62,8 @@ public:
     // unless keepSignalKeys (the keys come from elsewhere, so the terminal's
     // Ctrl+C still interrupts). XOFF and XON are plain bytes too, unless
     // keepFlowControl (the terminal uses them to hold the output back).
+    // Throws SystemCallFailed, the modes unchanged, when the modes cannot
+    // be read or set.
     void enterProgramMode(bool keepSignalKeys = false, bool keepFlowControl = false);
     // Puts back the modes found at open, at once: it never waits for output
     // to drain.
@@ -86,7 +88,9 @@ public:
     bool takesOutputAgain();
     // From now on writes give up once `bound` has passed, throwing away
     // what the terminal has not taken: for the way out, which must not
-    // hang on a stuck terminal. A stalled terminal is tried once more.
+    // hang on a stuck terminal. A stalled terminal is tried once more, and
+    // so is one that failed without hanging up; each write that fails is
+    // tried once more.
     void boundWrites(std::chrono::milliseconds bound);
     // Writes wait as long as they need again.
     void unboundWrites();
@@ -136,6 +140,15 @@ public:
     // True once the terminal has gone away (hang-up, failed writes).
     bool gone() const { return gone_; }
 
+    // A call on the terminal that failed other than by a hang-up: what it
+    // was for, and its errno.
+    struct Failure {
+        const char* what;
+        int error;
+    };
+    // The first such failure; a hang-up is none (the user's own doing).
+    const std::optional<Failure>& failure() const { return failure_; }
+
 private:
     explicit Terminal(int fd);
     // The one wait: the terminal for `events` (0: a hang-up only) and each
@@ -148,11 +161,18 @@ private:
     bool awaitRoom();
     bool awaitRoomWithin();
     void giveUpOutput();
+    // The terminal cannot go on: hung up, or `what` failed with `error`.
+    void hangUp();
+    void fail(const char* what, int error);
+    bool hungUpNow() const;
+    void modesFailed(int error);
 
     int fd_;
     int wakeDescriptor_ = -1;
     int inputDescriptor_ = -1;
     bool gone_ = false;
+    bool hungUp_ = false;
+    std::optional<Failure> failure_;
     bool stalled_ = false;
     std::uint64_t bytesSent_ = 0;
     std::optional<std::chrono::steady_clock::time_point> writeDeadline_;
