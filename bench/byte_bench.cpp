@@ -143,9 +143,9 @@ ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, i
     return figures;
 }
 
-std::vector<double> measureStartUps(const std::string& program, const std::string& terminalType,
-                                    int runs, const std::vector<std::string>& arguments) {
-    std::vector<double> samples;
+StartUpFigures measureStartUps(const std::string& program, const std::string& terminalType,
+                               int runs, const std::vector<std::string>& arguments) {
+    StartUpFigures figures;
     e2e::LottoModel model(e2e::frozenReading);
     const auto painted = paintedLike(model.nextCycle());
     for (int run = 0; run < runs; ++run) {
@@ -154,24 +154,12 @@ std::vector<double> measureStartUps(const std::string& program, const std::strin
         const auto started = SteadyClock::now();
         e2e::PtySession session(e2e::freezeClock(options));
         require(session.waitFor(painted), "the first screen");
-        samples.push_back(millisecondsBetween(started, SteadyClock::now()));
+        figures.milliseconds.push_back(millisecondsBetween(started, SteadyClock::now()));
+        figures.peakKiB.push_back(static_cast<double>(peakResidentKiB(session.pid())));
         session.send("n");
         session.waitForExit();
     }
-    return samples;
-}
-
-long peakAtFirstScreen(const std::string& program, const std::string& terminalType,
-                       const std::vector<std::string>& arguments) {
-    e2e::LottoModel model(e2e::frozenReading);
-    e2e::SpawnOptions options = optionsFor(program, terminalType);
-    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    e2e::PtySession session(e2e::freezeClock(options));
-    require(session.waitFor(paintedLike(model.nextCycle())), "the first screen");
-    const long peak = peakResidentKiB(session.pid());
-    session.send("n");
-    session.waitForExit();
-    return peak;
+    return figures;
 }
 
 void writeFirstScreen(const std::string& path) {

@@ -63,6 +63,7 @@ std::string ratioText(double measured, double floor) {
 struct Subject {
     ByteFigures bytes;
     std::vector<double> startUps;
+    std::vector<double> startUpPeaks;  // VmHWM at the first screen, KiB
     SyscallFigures syscalls;
     std::map<int, SlowLineFigures> lines;
     bool measured = false;
@@ -104,14 +105,31 @@ void measureStartUpsInTurn(Comparison& comparison, const BenchSetup& setup) {
              {std::tuple{&comparison.program, setup.program, &none},
               std::tuple{&comparison.peer, setup.peer, &none},
               std::tuple{&comparison.cPeer, setup.cPeer, &screen}}) {
-            const std::vector<double> one =
+            const StartUpFigures one =
                 measureStartUps(path, comparison.terminalType, 1, *arguments);
-            subject->startUps.insert(subject->startUps.end(), one.begin(), one.end());
+            subject->startUps.insert(subject->startUps.end(), one.milliseconds.begin(),
+                                     one.milliseconds.end());
+            subject->startUpPeaks.insert(subject->startUpPeaks.end(), one.peakKiB.begin(),
+                                         one.peakKiB.end());
         }
     }
-    comparison.cPeer.bytes.peakResidentKiB =
-        peakAtFirstScreen(setup.cPeer, comparison.terminalType, screen);
     comparison.cPeer.measured = true;
+}
+
+std::string peakText(const std::vector<double>& samples) {
+    return samples.empty() ? "n/a" : formatted("%.0f KiB", median(samples));
+}
+
+// Start to the first screen and the memory then: the rows the C peer has.
+void startUpRows(std::vector<TableRow>& rows, const Comparison& c) {
+    const std::string& t = c.terminalType;
+    rows.push_back(
+        {"start to first full screen, median of " + std::to_string(c.program.startUps.size()), t,
+         formatted("%.1f ms", median(c.program.startUps)),
+         formatted("%.1f ms", median(c.peer.startUps)), "-", "-"});
+    rows.push_back({"peak resident memory at the first screen (VmHWM), median of " +
+                        std::to_string(c.program.startUpPeaks.size()),
+                    t, peakText(c.program.startUpPeaks), peakText(c.peer.startUpPeaks), "-", "-"});
 }
 
 // Every slow-line run at once: they mostly wait for the line.
@@ -208,10 +226,7 @@ std::vector<TableRow> comparisonRows(const std::vector<Comparison>& comparisons)
                             std::to_string(p.paintMilliseconds.size()),
                         t, latencyText(p.paintMilliseconds), latencyText(q.paintMilliseconds), "-",
                         "-"});
-        rows.push_back(
-            {"start to first full screen, median of " + std::to_string(c.program.startUps.size()),
-             t, formatted("%.1f ms", median(c.program.startUps)),
-             formatted("%.1f ms", median(c.peer.startUps)), "-", "-"});
+        startUpRows(rows, c);
         const auto perStep = [](const SyscallFigures& s) {
             if (s.calls < 0) {
                 return std::string("n/a (no strace)");
@@ -239,8 +254,8 @@ std::vector<TableRow> withCPeer(std::vector<TableRow> rows, const std::vector<Co
             }
             if (row[0].rfind("start to first full screen", 0) == 0) {
                 value = formatted("%.1f ms", median(c.cPeer.startUps));
-            } else if (row[0].rfind("peak resident memory", 0) == 0) {
-                value = std::to_string(c.cPeer.bytes.peakResidentKiB) + " KiB";
+            } else if (row[0].rfind("peak resident memory at the first screen", 0) == 0) {
+                value = peakText(c.cPeer.startUpPeaks);
             }
         }
         row.insert(row.begin() + 4, value);
@@ -341,9 +356,41 @@ int runSlowLines(const BenchSetup& setup) {
     return failures.empty() ? 0 : 1;
 }
 
+// Only the start-ups and the memory at the first screen, of all three
+// programs in turn.
+int runStartUps(const BenchSetup& setup) {
+    if (!e2e::clockCanBeFrozen()) {
+        std::cout << "libfaketime not found: no start-up figures\n";
+        return 1;
+    }
+    std::vector<Comparison> comparisons;
+    std::vector<TableRow> failures;
+    for (const std::string& type : terminalTypes) {
+        comparisons.push_back({type, {}, {}, {}});
+        Comparison& comparison = comparisons.back();
+        runGroup("start-ups on " + type, failures,
+                 [&] { measureStartUpsInTurn(comparison, setup); });
+    }
+    std::vector<TableRow> rows;
+    for (const Comparison& c : comparisons) {
+        if (c.cPeer.measured) {
+            startUpRows(rows, c);
+        }
+    }
+    rows = withCPeer(rows, comparisons);
+    for (TableRow& row : rows) {
+        row.resize(5);  // no floor for these
+    }
+    printTable(std::cout, {"figure", "TERM", "lotto639", "ncurses peer", "C peer"}, rows);
+    return failures.empty() ? 0 : 1;
+}
+
 int run(const BenchSetup& setup) {
     if (setup.slowLinesOnly) {
         return runSlowLines(setup);
+    }
+    if (setup.startUpOnly) {
+        return runStartUps(setup);
     }
     const auto started = SteadyClock::now();
     std::vector<TableRow> failures;
@@ -407,11 +454,13 @@ int run(const BenchSetup& setup) {
 }  // namespace bench
 
 int main(int argc, char** argv) {
-    // --slow-lines: only the slow-line runs, for work on the pacing.
+    // --slow-lines: only the slow-line runs, for work on the pacing;
+    // --start-up: only the start-ups and the memory at the first screen.
     const bool slowLinesOnly = argc > 1 && std::string(argv[1]) == "--slow-lines";
-    const int first = slowLinesOnly ? 2 : 1;
+    const bool startUpOnly = argc > 1 && std::string(argv[1]) == "--start-up";
+    const int first = slowLinesOnly || startUpOnly ? 2 : 1;
     if (argc > first + 1 || (argc == first + 1 && argv[first][0] == '-')) {
-        std::cerr << "usage: lotto639_bench [--slow-lines] [path of lotto639]\n";
+        std::cerr << "usage: lotto639_bench [--slow-lines | --start-up] [path of lotto639]\n";
         return 2;
     }
     const std::string screenFile =
@@ -421,7 +470,8 @@ int main(int argc, char** argv) {
                                   LOTTO639_C_PEER,
                                   screenFile,
                                   LOTTO639_ALLOC_COUNTER,
-                                  slowLinesOnly};
+                                  slowLinesOnly,
+                                  startUpOnly};
     for (const std::string& path : {setup.program, setup.peer, setup.cPeer}) {
         if (::access(path.c_str(), X_OK) != 0) {
             std::cerr << "lotto639_bench: cannot run " << path << "\n";

@@ -15,6 +15,7 @@ struct BenchSetup {
     std::string cPeerScreen;   // the first screen, as the C peer reads it
     std::string allocCounter;  // the heap-call counter to preload
     bool slowLinesOnly = false;
+    bool startUpOnly = false;
 };
 
 // Bytes, the "y" latency and memory of one program on one terminal type,
@@ -36,14 +37,15 @@ ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, i
                          int answers);
 
 // From the start (fork and exec) to the first cycle fully on the screen, in
-// fresh runs under a frozen clock.
+// fresh runs under a frozen clock, and the peak resident set (VmHWM, KiB)
+// then, one sample of each per run.
+struct StartUpFigures {
+    std::vector<double> milliseconds;
+    std::vector<double> peakKiB;
+};
 // arguments: given to the program after its name.
-std::vector<double> measureStartUps(const std::string& program, const std::string& terminalType,
-                                    int runs, const std::vector<std::string>& arguments = {});
-
-// The peak resident set (VmHWM, KiB) once the first screen is shown.
-long peakAtFirstScreen(const std::string& program, const std::string& terminalType,
-                       const std::vector<std::string>& arguments);
+StartUpFigures measureStartUps(const std::string& program, const std::string& terminalType,
+                               int runs, const std::vector<std::string>& arguments = {});
 
 // Writes the first screen under the frozen clock in the form
 // lotto639_c_peer reads.

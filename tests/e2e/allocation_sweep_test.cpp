@@ -25,8 +25,6 @@ constexpr int spreadStep = 7;
 // Fewer bytes than any cycle's screen takes.
 constexpr std::size_t screenBytes = 1000;
 
-constexpr const char* keyPrompt = "Hit any key to return to system";
-
 struct SweepCase {
     int allocation;  // 1-based: the first that fails
     bool forGood;    // every allocation from it on fails
@@ -50,15 +48,6 @@ std::string nameOf(const SweepCase& sweepCase) {
 
 void PrintTo(const SweepCase& sweepCase, std::ostream* out) {
     *out << nameOf(sweepCase);
-}
-
-[[maybe_unused]] bool showsText(const TerminalScreen& screen, const std::string& text) {
-    for (int row = 1; row <= screen.rows(); ++row) {
-        if (screen.rowText(row).find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
 }
 
 class AllocationSweep : public ::testing::TestWithParam<SweepCase> {};
@@ -85,14 +74,14 @@ TEST_P(AllocationSweep, EndsCleanly) {
         const bool answered = stage == std::size(answers);
         const auto next =
             session.waitFor("the next prompt or the report", [&](const TerminalScreen& screen) {
-                return showsText(screen, keyPrompt) ||
+                return showsText(screen, reportKeyPrompt) ||
                        (!answered && session.output().size() > answeredAt + screenBytes &&
                         promptTurning()(screen).ok());
             });
         if (!next.ok()) {
             break;  // the end, or a hang that the wait below finds
         }
-        reportShown = showsText(session.screen(), keyPrompt);
+        reportShown = showsText(session.screen(), reportKeyPrompt);
         if (!reportShown && !answered) {
             answeredAt = session.output().size();
             session.send(answers[stage]);

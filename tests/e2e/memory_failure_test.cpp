@@ -29,17 +29,6 @@ void PrintTo(const MemoryFailure& failure, std::ostream* out) {
     *out << failure.name;
 }
 
-[[maybe_unused]] bool showsText(const TerminalScreen& screen, const std::string& text) {
-    for (int row = 1; row <= screen.rows(); ++row) {
-        if (screen.rowText(row).find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-constexpr const char* keyPrompt = "Hit any key to return to system";
-
 // Each table's cases are named by their `name`.
 template <typename Case>
 std::string caseName(const ::testing::TestParamInfo<Case>& param) {
@@ -78,9 +67,9 @@ TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
     ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "y")));
     // The report waits for a key when it can be shown; a report that could
     // not be made ends the run at once.
-    const auto reported =
-        session.waitFor("the failure report's key prompt",
-                        [](const TerminalScreen& screen) { return showsText(screen, keyPrompt); });
+    const auto reported = session.waitFor(
+        "the failure report's key prompt",
+        [](const TerminalScreen& screen) { return showsText(screen, reportKeyPrompt); });
     if (reported.ok()) {
         // Keys typed with the failure are thrown away; the prompt is
         // answered as a user does, pressing again until it is seen.
@@ -123,7 +112,7 @@ TEST_P(MemoryGoneForGood, ReportWaitsForKey) {
     ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "y")));
     const std::string line = std::string(failure.report) + " in module LOTTO639 at address ";
     ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [&line](const TerminalScreen& screen) {
-        return showsText(screen, keyPrompt) && showsText(screen, line);
+        return showsText(screen, reportKeyPrompt) && showsText(screen, line);
     })));
     EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
     for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
@@ -157,7 +146,7 @@ TEST_P(MemoryGoneAtTheEnd, EndsWithItsStatus) {
     PtySession session(withFailingAllocator(onUserTerminal(), failure.failing, failure.after));
     ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "n")));
     for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
-        if (showsText(session.screen(), keyPrompt)) {
+        if (showsText(session.screen(), reportKeyPrompt)) {
             session.send(" ");
         }
     }
@@ -214,7 +203,7 @@ TEST_P(ReportOnSmallWindow, ReplacesTheSizeNotice) {
     session.send("y");
     ASSERT_TRUE(succeeded(session.waitFor("the report", [](const TerminalScreen& screen) {
         return showsText(screen, "Out of string space in module LOTTO639 at address ") &&
-               showsText(screen, keyPrompt);
+               showsText(screen, reportKeyPrompt);
     })));
     EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
     for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
@@ -225,7 +214,7 @@ TEST_P(ReportOnSmallWindow, ReplacesTheSizeNotice) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(1));
     EXPECT_TRUE(terminalGivenBack(session));
     EXPECT_TRUE(session.screen().cursorVisible());
-    EXPECT_TRUE(showsText(session.screen(), keyPrompt)) << "the report did not stay";
+    EXPECT_TRUE(showsText(session.screen(), reportKeyPrompt)) << "the report did not stay";
 #endif
 }
 
@@ -279,7 +268,7 @@ TEST_P(ReportKeyWait, EndsWithAnyKeyPress) {
     PtySession session(options);
     ASSERT_TRUE(succeeded(armAtThePromptAndAnswer(session, "y")));
     ASSERT_TRUE(succeeded(session.waitFor("the key prompt", [](const TerminalScreen& screen) {
-        return showsText(screen, keyPrompt);
+        return showsText(screen, reportKeyPrompt);
     })));
     for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
         session.send(GetParam().bytes);

@@ -97,16 +97,6 @@ void PrintTo(const FaultPoint& point, std::ostream* out) {
     *out << nameOf(point);
 }
 
-[[maybe_unused]] bool showsText(const TerminalScreen& screen, const std::string& text) {
-    for (int row = 1; row <= screen.rows(); ++row) {
-        if (screen.rowText(row).find(text) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
-}
-
-constexpr const char* keyPrompt = "Hit any key to return to system";
 // Fewer bytes than any cycle's screen takes.
 constexpr std::size_t screenBytes = 1000;
 
@@ -185,14 +175,14 @@ TEST_P(SystemCallSweep, GoesOnOrEndsCleanly) {
         }
         const auto next =
             session.waitFor("the next prompt or the report", [&](const TerminalScreen& screen) {
-                return showsText(screen, keyPrompt) ||
+                return showsText(screen, reportKeyPrompt) ||
                        (session.output().size() > answeredAt + screenBytes &&
                         promptTurning()(screen).ok());
             });
         if (!next.ok()) {
             break;  // the end, or a hang that the wait below finds
         }
-        reportShown = showsText(session.screen(), keyPrompt);
+        reportShown = showsText(session.screen(), reportKeyPrompt);
         if (reportShown) {
             break;
         }
@@ -234,11 +224,12 @@ TEST_P(RedirectedSystemCallSweep, GoesOnOrEndsCleanly) {
     if (!passing(point)) {
         // A report waits for a key from the terminal.
         // The wait ends with the run, too.
-        reportShown =
-            session
-                .waitFor("the report",
-                         [](const TerminalScreen& screen) { return showsText(screen, keyPrompt); })
-                .ok();
+        reportShown = session
+                          .waitFor("the report",
+                                   [](const TerminalScreen& screen) {
+                                       return showsText(screen, reportKeyPrompt);
+                                   })
+                          .ok();
         for (int press = 0; reportShown && press < 100 && !session.waitForExit(100ms); ++press) {
             session.send(" ");
         }

@@ -284,4 +284,13 @@ CheckResult numberSetsWellFormed(const TerminalScreen& screen) {
     return CheckResult::success();
 }
 
+bool showsText(const TerminalScreen& screen, const std::string& text) {
+    for (int row = 1; row <= screen.rows(); ++row) {
+        if (screen.rowText(row).find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace e2e

@@ -59,4 +59,10 @@ ScreenCondition allOf(std::vector<ScreenCondition> conditions);
 // blank black cells after them.
 CheckResult numberSetsWellFormed(const TerminalScreen& screen);
 
+// The failure report's last line, which waits for a key.
+inline constexpr const char* reportKeyPrompt = "Hit any key to return to system";
+
+// Some row of the screen holds the text.
+bool showsText(const TerminalScreen& screen, const std::string& text);
+
 }  // namespace e2e

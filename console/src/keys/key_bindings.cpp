@@ -98,7 +98,8 @@ FunctionKey functionKeyOf(int n, bool twelvePerModifier) {
 }
 
 // The entry's capabilities, bound into a key table in the order they are
-// given: the list is built from the most to the least certain meaning.
+// given: the list is built from the most to the least certain meaning, and
+// the table made from it at the end.
 class BindingList {
 public:
     explicit BindingList(const Lookup& lookup) : lookup_(lookup) {}
@@ -111,14 +112,14 @@ public:
     }
 
     void bind(std::string sequence, KeyText key) {
-        table_.bind(std::move(sequence), std::move(key));
+        bindings_.push_back({std::move(sequence), std::move(key)});
     }
 
-    std::vector<KeyBinding> take() { return std::move(table_).take(); }
+    std::vector<KeyBinding> take() { return KeyTable(std::move(bindings_)).take(); }
 
 private:
     const Lookup& lookup_;
-    KeyTable table_;
+    std::vector<KeyBinding> bindings_;
 };
 
 std::vector<FunctionKey> readFunctionKeys(const BindingList& list) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <numeric>
 #include <utility>
 
 #include "keys/key_codes.hpp"
@@ -28,18 +29,53 @@ std::uint16_t intermediateFinalBit(std::string_view s) {
                : std::uint16_t{0};
 }
 
+// A lone Escape would shadow the Escape key and every Alt key.
+bool bindable(std::string_view sequence) {
+    return !sequence.empty() && sequence != std::string_view(&keys::escape, 1);
+}
+
 }  // namespace
 
-KeyTable::KeyTable(const std::vector<KeyBinding>& bindings) {
-    bindings_.reserve(bindings.size());
-    for (const KeyBinding& b : bindings) {
-        bind(b.sequence, b.key);
+KeyTable::KeyTable(std::vector<KeyBinding> bindings) {
+    // Sorted once, the earlier of two bindings of a sequence kept: the table
+    // binding each in turn makes, without moving every binding after the
+    // place of each new one (an entry and the common forms give hundreds, and
+    // this is start-up time). The places are sorted, not the bindings, and a
+    // list that comes sorted (a table's own) is taken as it is.
+    std::erase_if(bindings, [](const KeyBinding& b) { return !bindable(b.sequence); });
+    const auto sequenceOf = [&bindings](std::size_t i) -> std::string_view {
+        return bindings[i].sequence;
+    };
+    const bool sorted = std::adjacent_find(bindings.begin(), bindings.end(),
+                                           [](const KeyBinding& a, const KeyBinding& b) {
+                                               return a.sequence >= b.sequence;
+                                           }) == bindings.end();
+    if (sorted) {
+        bindings_ = std::move(bindings);
+    } else {
+        std::vector<std::size_t> order(bindings.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return sequenceOf(a) < sequenceOf(b);
+        });
+        order.erase(std::unique(order.begin(), order.end(),
+                                [&](std::size_t a, std::size_t b) {
+                                    return sequenceOf(a) == sequenceOf(b);
+                                }),
+                    order.end());
+        bindings_.reserve(order.size());
+        for (const std::size_t i : order) {
+            bindings_.push_back(std::move(bindings[i]));
+        }
+    }
+    for (const KeyBinding& b : bindings_) {
+        intermediateFinals_ =
+            static_cast<std::uint16_t>(intermediateFinals_ | intermediateFinalBit(b.sequence));
     }
 }
 
 void KeyTable::bind(std::string sequence, KeyText key) {
-    // A lone Escape would shadow the Escape key and every Alt key.
-    if (sequence.empty() || sequence == std::string_view(&keys::escape, 1)) {
+    if (!bindable(sequence)) {
         return;
     }
     const auto at = std::lower_bound(bindings_.begin(), bindings_.end(), sequence, bySequence);

@@ -29,8 +29,8 @@ class KeyTable {
 public:
     KeyTable() = default;
 
-    // Binds each in turn.
-    explicit KeyTable(const std::vector<KeyBinding>& bindings);
+    // The table that binding each in turn makes.
+    explicit KeyTable(std::vector<KeyBinding> bindings);
 
     void bind(std::string sequence, KeyText key);
 
