@@ -45,9 +45,11 @@ int rotationShown(const e2e::TerminalScreen& screen) {
 
 namespace {
 
+// A space shows its background only: its foreground is not seen.
 bool sameCell(const e2e::TerminalCell& shown, const console::Cell& wanted) {
     return shown.glyph == console::cp437ToUnicode(wanted.glyph) &&
-           shown.foreground == wanted.foreground && shown.background == wanted.background;
+           (wanted.glyph == ' ' || shown.foreground == wanted.foreground) &&
+           shown.background == wanted.background;
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void expectEndedOnTheAnswer(PtySession& session) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(endsWithHandBackAfterClear(session.output(), terminalStrings()));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 }
 

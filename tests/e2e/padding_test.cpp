@@ -169,7 +169,7 @@ TEST_P(NoPadCharacter, PausesOnlyAfterPaddedBytesSent) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(endsWithHandBackAfterClear(session.output(), terminalStrings()));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(session.screen().cursorVisible());
 

@@ -88,7 +88,7 @@ TEST(RedirectedEnd, OutputFileStaysEmptyAndTheTerminalIsGivenBack) {
     EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
     EXPECT_EQ(output.contents(), "");
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 1, 1));
+    EXPECT_TRUE(endsWithHandBackAfterClear(session.output(), terminalStrings()));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
 }
 

@@ -68,7 +68,7 @@ TEST_P(StopSignal, StopGivesTheTerminalBackAndContinueRepaints) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
     EXPECT_TRUE(succeeded(gridCleared()(session.screen())));
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), strings, 1, 1));
+    EXPECT_TRUE(endsWithHandBackAfterClear(session.output(), strings));
 }
 
 INSTANTIATE_TEST_SUITE_P(Suspend, StopSignal, ::testing::Values(SIGTSTP, SIGTTIN, SIGTTOU),

@@ -178,7 +178,8 @@ ScreenCondition textAt(int row, int column, const std::string& text, int foregro
         for (int c = column; c <= last; ++c) {
             const auto cell = screen.cell(row, c);
             const char32_t want = glyphs[static_cast<std::size_t>(c - column)];
-            if (cell.glyph != want || cell.foreground != foreground ||
+            // A space shows its background only: its foreground is not seen.
+            if (cell.glyph != want || (want != U' ' && cell.foreground != foreground) ||
                 cell.background != background) {
                 mismatches.add(row, c, cell, describe(want, foreground, background));
             }

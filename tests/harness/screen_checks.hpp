@@ -43,7 +43,8 @@ ScreenCondition sizeNoticeShown(int rows, int columns);
 // Every cell beyond the grid's 80 columns and 25 rows is a space.
 ScreenCondition blankOutsideGrid();
 
-// Text (UTF-8) at a cell and on, in one pair of palette colours.
+// Text (UTF-8) at a cell and on, in one pair of palette colours (a space
+// in its background alone: its foreground is not seen).
 ScreenCondition textAt(int row, int column, const std::string& text, int foreground,
                        int background);
 

@@ -2,14 +2,17 @@
 // a terminal without a pad character is given: every sleep (nanosleep,
 // clock_nanosleep, usleep) returns at once, and is written to the file
 // LOTTO_SLEEP_LOG as a line "<milliseconds> <bytes>", where bytes counts
-// what the process had written to terminals by then. So a test reads where
-// in the output each sleep fell and how long it asked for, with no clock
-// involved.
+// what the process had written to terminals by then, as they reach the
+// terminal (a newline the tty sends as CR LF counts two). So a test reads
+// where in the output each sleep fell and how long it asked for, with no
+// clock involved.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,13 @@ ssize_t write(int descriptor, const void* bytes, size_t count) {
     const ssize_t written = realWrite()(descriptor, bytes, count);
     if (written > 0 && isatty(descriptor) != 0) {
         terminalBytes += written;
+        // The terminal gets a newline as CR LF where the tty makes it so.
+        termios modes{};
+        if (tcgetattr(descriptor, &modes) == 0 && (modes.c_oflag & OPOST) != 0 &&
+            (modes.c_oflag & ONLCR) != 0) {
+            const auto* first = static_cast<const char*>(bytes);
+            terminalBytes += std::count(first, first + written, '\n');
+        }
     }
     return written;
 }

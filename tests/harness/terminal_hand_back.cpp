@@ -65,6 +65,19 @@ TerminalStrings terminalStringsFor(const std::string& terminalType) {
            << "\"";
 }
 
+::testing::AssertionResult endsWithHandBackAfterClear(std::string_view output,
+                                                      const TerminalStrings& strings) {
+    const std::string expected =
+        strings.resetAttributes + strings.clearScreen + strings.showCursor + strings.keypadLocal;
+    if (output.ends_with(expected)) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "the output does not end with the clear and the hand-back \""
+           << escapedBytes(expected) << "\"; it ends with \"" << endOf(output, expected.size() + 40)
+           << "\"";
+}
+
 ::testing::AssertionResult endsWithHandBack(std::string_view output,
                                             const TerminalStrings& strings) {
     for (int row = 1; row <= gridRows; ++row) {

@@ -40,6 +40,12 @@ TerminalStrings terminalStringsFor(const std::string& terminalType);
 // keypad back in its local mode.
 ::testing::AssertionResult endsWithHandBack(std::string_view output, const TerminalStrings& strings,
                                             int row, int column);
+// The output ends with the screen cleared in the terminal's own colours
+// and the terminal handed back with nothing sent again that the clear left
+// so (colours reset, the cursor at the top left): the cursor shown, the
+// keypad back in its local mode, and nothing after it.
+::testing::AssertionResult endsWithHandBackAfterClear(std::string_view output,
+                                                      const TerminalStrings& strings);
 // The same, with the cursor addressed to any cell of the grid.
 ::testing::AssertionResult endsWithHandBack(std::string_view output,
                                             const TerminalStrings& strings);

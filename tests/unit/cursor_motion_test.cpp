@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 #include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
@@ -16,6 +17,8 @@ using console::TerminalProfile;
 // A terminal that has only a cursor address, "<row,column>", and a home
 // longer than the address of the first cell.
 constexpr const char* addressAndLongHome = "address and a long home";
+// xterm-256color on a tty that sends a newline as CR LF.
+constexpr const char* xtermWithNewline = "xterm-256color, newline to the row's start";
 
 TerminalProfile addressAndLongHomeProfile() {
     TerminalProfile profile;
@@ -31,13 +34,18 @@ const TerminalProfile& profileOf(const std::string& terminal) {
     static std::map<std::string, TerminalProfile> profiles;
     auto found = profiles.find(terminal);
     if (found == profiles.end()) {
-        found =
-            profiles
-                .emplace(terminal, terminal == addressAndLongHome
-                                       ? addressAndLongHomeProfile()
-                                       : console::profileFor(console::Terminfo::load(terminal),
-                                                             console::LocaleFacts::utf8Locale()))
-                .first;
+        TerminalProfile profile;
+        if (terminal == addressAndLongHome) {
+            profile = addressAndLongHomeProfile();
+        } else if (terminal == xtermWithNewline) {
+            profile = console::profileFor(console::Terminfo::load("xterm-256color"),
+                                          console::LocaleFacts::utf8Locale());
+            profile.newline = "\n";
+        } else {
+            profile = console::profileFor(console::Terminfo::load(terminal),
+                                          console::LocaleFacts::utf8Locale());
+        }
+        found = profiles.emplace(terminal, std::move(profile)).first;
     }
     return found->second;
 }
@@ -65,7 +73,10 @@ constexpr CursorMotion::Place pastTheEndOf(int row) {
 // as characters from space, cuf1 \EC, cub1 \ED, home \EH and no counted
 // moves. Of moves as short as each other, the earlier one in the order
 // address, home, column address, relative move, carriage return, row
-// address is sent.
+// address is sent. A move up or down (cuu1 \E[A, cud \E[%p1%dB; cud1 is a
+// newline, which the tty may turn into CR LF) may come before one along the
+// row, and a newline where the tty makes it CR LF goes to the next row's
+// start for two bytes.
 const MotionCase motionCases[] = {
     {"UnknownPlaceTakesTheAddress", "xterm-256color", unknown, {10, 20}, "\x1b[10;20H"},
     {"UnknownPlaceToTheLastCell", "linux", unknown, {25, 80}, "\x1b[25;80H"},
@@ -75,7 +86,8 @@ const MotionCase motionCases[] = {
     {"OneRight", "xterm-256color", {5, 10}, {5, 11}, "\x1b[C"},
     {"OneLeft", "xterm-256color", {5, 10}, {5, 9}, "\b"},
     {"ShortHopRight", "xterm-256color", {5, 10}, {5, 14}, "\x1b[4C"},
-    {"ColumnAddressBeforeAsLongAMoveLeft", "xterm-256color", {5, 10}, {5, 7}, "\x1b[7G"},
+    {"ColumnAddressBeforeAsLongAMoveLeft", "xterm-256color", {5, 10}, {5, 5}, "\x1b[5G"},
+    {"BackspacesWhereShorter", "xterm-256color", {5, 10}, {5, 7}, "\b\b\b"},
     {"ColumnAddressFarLeft", "linux", {5, 70}, {5, 3}, "\x1b[3G"},
     {"CarriageReturnToTheFirstColumn", "xterm-256color", {5, 70}, {5, 1}, "\r"},
     {"ColumnAddressBeforeAsLongACarriageReturn", "xterm-256color", {5, 70}, {5, 2}, "\x1b[2G"},
@@ -87,7 +99,14 @@ const MotionCase motionCases[] = {
     {"NoColumnAddressFarRight", "vt100", {5, 3}, {5, 70}, "\x1b[67C"},
     {"NoColumnAddressCarriageReturnAndOneRight", "vt100", {5, 70}, {5, 2}, "\r\x1b[C"},
     {"NoColumnAddressPastTheEnd", "vt100", pastTheEndOf(5), {5, 30}, "\r\x1b[29C"},
-    {"NoRowAddress", "vt100", {3, 10}, {7, 10}, "\x1b[7;10H"},
+    {"NoRowAddressMovesDown", "vt100", {3, 10}, {7, 10}, "\x1b[4B"},
+    {"UpThenBack", "xterm-256color", {12, 63}, {11, 61}, "\x1b[A\b\b"},
+    {"DownThenBack", "xterm-256color", {11, 63}, {12, 61}, "\x1b[1B\b\b"},
+    {"NoNewlineWhereTheTtyKeepsIt", "xterm-256color", {3, 4}, {4, 1}, "\x1b[4d\r"},
+    {"NewlineToTheNextRowStart", xtermWithNewline, {3, 4}, {4, 1}, "\n"},
+    {"NewlineThenColumnAddress", xtermWithNewline, {11, 70}, {12, 21}, "\n\x1b[21G"},
+    {"NewlineOnlyToTheNextRow", xtermWithNewline, {3, 4}, {5, 1}, "\x1b[5d\r"},
+    {"NoNewlineWaitingToWrap", xtermWithNewline, pastTheEndOf(3), {14, 1}, "\x1b[14;1H"},
     // Row 5: ' ' + 4, column 70: ' ' + 69.
     {"ShortAddressFarRight", "vt52", {5, 10}, {5, 70}, "\x1bY$e"},
     // \033: a hex escape would take the C in.

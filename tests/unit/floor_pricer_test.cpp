@@ -26,6 +26,11 @@
 
 namespace {
 
+// The bytes that reach the terminal: the tty sends a newline as CR LF.
+std::size_t bytesOnTheLine(const std::string& bytes) {
+    return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
 // At every wait: the paint held back goes out, and the screen and the bytes
 // sent so far are kept.
 class WaitRecorder : public console::Keyboard {
@@ -37,7 +42,7 @@ public:
     void awaitInput(std::chrono::milliseconds) override {
         paint_.flush(screen_);
         screens.push_back(bench::floorScreenOf(screen_));
-        sent.push_back(out_.bytes().size());
+        sent.push_back(bytesOnTheLine(out_.bytes()));
     }
     console::KeyText pollKey() override {
         if (keys_.empty()) {
@@ -61,8 +66,10 @@ private:
 class FloorPricerTest : public testing::TestWithParam<std::string> {};
 
 TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
-    const console::TerminalProfile profile = console::profileFor(
-        console::Terminfo::load(GetParam()), console::LocaleFacts::utf8Locale());
+    // On a tty with ONLCR, as the benchmark's pseudo-terminal has it.
+    console::TerminalProfile profile = console::profileFor(console::Terminfo::load(GetParam()),
+                                                           console::LocaleFacts::utf8Locale());
+    profile.newline = "\n";
     testing_support::RecordingSink out;
     console::ScreenRenderer renderer(profile, out);
     renderer.resize(console::TextScreen::rows, console::TextScreen::columns);
@@ -87,19 +94,29 @@ TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
     bench::FloorPricer pricer(caps);
     long floor = 0;
     std::size_t sentBefore = 0;
+    int screens = 0;
     for (std::size_t wait = 0; wait < keyboard.screens.size(); ++wait) {
         const long span = pricer.price(keyboard.screens[wait]);
         floor += span;
         const std::size_t sent = keyboard.sent[wait];
         EXPECT_LE(floor, static_cast<long>(sent)) << "at wait " << wait;
+        // A whole new screen (the first, and each round's) is planned: it
+        // costs well under the 1.75 to 1.9 times its floor that painting row
+        // by row in reading order comes to.
+        if (span > 500) {
+            ++screens;
+            EXPECT_LE(static_cast<double>(sent - sentBefore), 1.5 * static_cast<double>(span))
+                << "a new screen at wait " << wait;
+        }
         if (sent == sentBefore) {
             EXPECT_EQ(span, 0) << "a wait that changed nothing, wait " << wait;
         }
         sentBefore = sent;
     }
     EXPECT_GT(floor, 0);
+    EXPECT_EQ(screens, 3) << "the first screen and two rounds";
     floor += pricer.price(bench::endScreenOf(screen));
-    EXPECT_LE(floor, static_cast<long>(out.bytes().size())) << "at the end";
+    EXPECT_LE(floor, static_cast<long>(bytesOnTheLine(out.bytes()))) << "at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPricerTest,

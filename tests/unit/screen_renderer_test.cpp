@@ -36,8 +36,9 @@ TEST(ScreenRendererTest, FirstPaintSendsEveryCellThenOnlyChanges) {
     Rendered r;
     r.screen.clearScreen();
     const std::string first = r.sink.take();
-    // A terminal whose clear leaves its own colours: every blank goes out.
-    EXPECT_EQ(first.rfind("<hide><0><clear><1,1><f7><b0>", 0), 0u) << first.substr(0, 40);
+    // A terminal whose clear leaves its own colours: every blank goes out,
+    // in the background alone (a space shows no foreground).
+    EXPECT_EQ(first.rfind("<hide><0><clear><b0>", 0), 0u) << first.substr(0, 40);
     EXPECT_EQ(std::count(first.begin(), first.end(), ' '), 2000);
 
     r.screen.moveCursor(3, 5);
@@ -45,7 +46,7 @@ TEST(ScreenRendererTest, FirstPaintSendsEveryCellThenOnlyChanges) {
     EXPECT_EQ(r.sink.take(), "") << "moving the cursor or setting colours shows nothing";
 
     r.screen.printLine("AB");
-    EXPECT_EQ(r.sink.take(), "<3,5>AB");
+    EXPECT_EQ(r.sink.take(), "<3,5><f7>AB");
     r.screen.moveCursor(3, 5);
     r.screen.printLine("AB");
     EXPECT_EQ(r.sink.take(), "") << "cells that already show the text are not sent again";
@@ -108,7 +109,7 @@ TEST(ScreenRendererTest, SmallTerminalShowsTheSizeItNeedsUntilItGrows) {
     r.renderer.resize(24, 80);
     r.renderer.repaint(r.screen);
     const std::string repainted = r.sink.take();
-    EXPECT_EQ(repainted.rfind("<hide><0><clear><1,1><f7><b0>x", 0), 0u) << repainted.substr(0, 40);
+    EXPECT_EQ(repainted.rfind("<hide><0><clear><f7><b0>x", 0), 0u) << repainted.substr(0, 40);
     EXPECT_EQ(repainted.find("<25,"), std::string::npos);  // row 25 does not fit
 }
 
@@ -116,13 +117,13 @@ TEST(ScreenRendererTest, LargerTerminalIsBlankedOnceOutsideTheGrid) {
     Rendered r;
     r.renderer.resize(30, 100);
     r.screen.clearScreen();
-    EXPECT_EQ(r.sink.take().rfind("<hide><0><clear><1,1>", 0), 0u);
+    EXPECT_EQ(r.sink.take().rfind("<hide><0><clear>", 0), 0u);
     r.screen.printLine("x");
-    EXPECT_EQ(r.sink.take(), "<1,1>x");
+    EXPECT_EQ(r.sink.take(), "<1,1><f7>x");
     r.renderer.resize(40, 120);
     r.screen.printLine("y");
     const std::string afterGrowing = r.sink.take();
-    EXPECT_EQ(afterGrowing.rfind("<0><clear><1,1>", 0), 0u) << afterGrowing.substr(0, 30);
+    EXPECT_EQ(afterGrowing.rfind("<0><clear>", 0), 0u) << afterGrowing.substr(0, 30);
     EXPECT_EQ(std::count(afterGrowing.begin(), afterGrowing.end(), ' '), 2000 - 2);
 }
 
@@ -154,6 +155,34 @@ TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {
     r.screen.moveCursor(12, 80);
     r.screen.printNumberField(1, "#");  // cursor now past the end of the row
     EXPECT_EQ(r.renderer.handBackSequence(r.screen), "<0><12,80><show>");
+}
+
+// After the last paint, what the closing clear left is not sent again: the
+// pen reset and the cursor at the top left. After a paint in colour the
+// whole hand-back goes out.
+TEST(ScreenRendererTest, HandBackFromKnownStateSendsOnlyWhatIsMissing) {
+    Rendered cleared;
+    cleared.screen.clearScreen();
+    cleared.sink.take();
+    cleared.renderer.finish(cleared.screen, console::ScreenDamage{});
+    EXPECT_EQ(cleared.sink.take(), "<0><clear>");
+    EXPECT_EQ(cleared.renderer.handBackFromKnownState(cleared.screen), "<show>");
+
+    Rendered elsewhere;
+    elsewhere.screen.clearScreen();
+    elsewhere.screen.moveCursor(3, 5);
+    elsewhere.renderer.finish(elsewhere.screen, console::ScreenDamage{});
+    EXPECT_EQ(elsewhere.renderer.handBackFromKnownState(elsewhere.screen), "<3,5><show>");
+
+    Rendered written;
+    written.screen.clearScreen();
+    written.screen.setColors(12, 0);
+    written.screen.moveCursor(2, 1);
+    written.screen.print("ab");
+    EXPECT_EQ(written.renderer.handBackFromKnownState(written.screen), "<0><2,3><show>")
+        << "a pen in colour: the whole hand-back";
+    written.screen.moveCursor(2, 1);
+    EXPECT_EQ(written.renderer.handBackFromKnownState(written.screen), "<0><2,1><show>");
 }
 
 // Every colour of the PC palette, painted for a real terminfo entry and

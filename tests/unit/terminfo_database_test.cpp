@@ -160,9 +160,9 @@ bool libvtermStandsIn(const console::TerminalProfile& profile) {
         return false;
     }
     const std::vector<const console::CountedCapability*> tables{
-        &profile.columnAddress,   &profile.rowAddress,      &profile.forward,
-        &profile.backward,        &profile.eraseCharacters, &profile.insertCharacters,
-        &profile.deleteCharacters};
+        &profile.columnAddress,    &profile.rowAddress,      &profile.forward,
+        &profile.backward,         &profile.eraseCharacters, &profile.insertCharacters,
+        &profile.deleteCharacters, &profile.rowsUp,          &profile.rowsDown};
     const auto ansi = [](const std::string* bytes) { return ansiStyle(*bytes); };
     const auto allAnsi = [](const console::CountedCapability* table) {
         for (int n = 1; n <= table->last(); ++n) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "model/cell_index.hpp"
@@ -32,6 +34,10 @@ ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
     plain_.reserve(4096);
     viaShift_.reserve(4096);
     through_.reserve(256);
+    pens_.reserve(mostPens);
+    penRanks_.reserve(mostPens);
+    planned_.reserve(4096);
+    candidate_.reserve(4096);
 }
 
 void ScreenRenderer::resize(int rows, int columns) {
@@ -84,6 +90,8 @@ void ScreenRenderer::clearInDefaultColors() {
     compareAll_ = true;
     at_ = Position{};
     at_.pen.known = true;  // the terminal's own colours, no attributes
+    at_.row = 1;           // clearing homes the cursor
+    at_.column = 1;
 }
 
 // Nothing is known of what the terminal shows: blank it first. Where
@@ -110,6 +118,8 @@ void ScreenRenderer::startFromNothing(const TextScreen& screen) {
     at_ = Position{};
     setPen(buffer_, penFor(blank, profile_.glyphs[' ']), at_);
     buffer_ += profile_.clearScreen;
+    at_.row = 1;  // clearing homes the cursor
+    at_.column = 1;
     shown_.fill(blank);
     known_.fill(true);
     compareAll_ = true;
@@ -201,17 +211,32 @@ void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage)
     const int lastRow = std::min(rows_, TextScreen::rows);
     const int lastColumn = std::min(columns_, TextScreen::columns);
     const auto& cells = screen.cells();
+    RowSpans spans{};
+    int rowsLookedAt = 0;
     for (int row = 1; row <= lastRow; ++row) {
-        int first = 1;
-        int last = lastColumn;
+        RowSpan& span = spans[static_cast<std::size_t>(row)];
+        span.last = lastColumn;
         if (!compareAll_ && damage != nullptr) {
             const ScreenDamage::Span written = damage->row(row);
-            first = written.first;
-            last = std::min(written.last, lastColumn);
+            span.first = written.first;
+            span.last = std::min(written.last, lastColumn);
         }
-        if (first <= last) {
-            paintRow(row, first, last, &cells[cellIndex(row, 1)]);
+        rowsLookedAt += span.first <= span.last ? 1 : 0;
+    }
+    // A change within one row (the prompt's turn) is painted row by row.
+    const bool planned = rowsLookedAt > 1 && planPaint(screen, spans);
+    const std::size_t rowByRowStart = buffer_.size();
+    for (int row = 1; row <= lastRow; ++row) {
+        const RowSpan& span = spans[static_cast<std::size_t>(row)];
+        if (span.first <= span.last) {
+            paintRow(row, span.first, span.last, &cells[cellIndex(row, 1)]);
         }
+    }
+    if (planned && lengthOnTheLine(planned_) <
+                       lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart))) {
+        buffer_.resize(rowByRowStart);
+        buffer_ += planned_;
+        restoreShown(planShown_);
     }
     compareAll_ = false;
     if (!buffer_.empty()) {
@@ -414,7 +439,8 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
                 const auto i = static_cast<std::size_t>(c - 1);
                 const TerminalProfile::Glyph& glyph = profile_.glyphs[wanted[i].glyph];
                 const Pen pen = penFor(wanted[i], glyph);
-                possible = known[i] && looksSame(shown[i], wanted[i]) && pen == throughAt.pen;
+                possible =
+                    known[i] && looksSame(shown[i], wanted[i]) && penServes(throughAt.pen, pen);
                 through += glyph.bytes;
             }
             std::string moved;
@@ -484,6 +510,183 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
     }
 }
 
+// How much taking a stretch next costs, from where a planned paint stands:
+// the motion to its first cell and the change to its pen.
+class ScreenRenderer::PlanCosts final : public StretchCosts {
+public:
+    // scratch: room for a pen change, kept by the renderer.
+    PlanCosts(const ScreenRenderer& renderer, Position at, std::string& scratch)
+        : renderer_(renderer), at_(at), scratch_(scratch) {}
+
+    std::size_t stepCost(const PaintStretch& next) const override {
+        const std::size_t motion = renderer_.motion_.moveLength(next.row, next.first, at_);
+        scratch_.clear();
+        Position at = at_;
+        renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at);
+        return motion + scratch_.size();
+    }
+    std::size_t between(const PaintStretch& from, const PaintStretch& to) const override {
+        Position at;
+        at.row = from.row;
+        at.column = from.last < renderer_.columns_ ? from.last + 1 : -1;
+        at.pen = renderer_.pens_[static_cast<std::size_t>(from.pen)];
+        const std::size_t motion = renderer_.motion_.moveLength(to.row, to.first, at);
+        scratch_.clear();
+        renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(to.pen)], at);
+        return motion + scratch_.size();
+    }
+    void take(const PaintStretch& next) override {
+        scratch_.clear();
+        renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at_);
+        at_.row = next.row;
+        at_.column = next.last < renderer_.columns_ ? next.last + 1 : -1;
+    }
+
+private:
+    const ScreenRenderer& renderer_;
+    Position at_;
+    std::string& scratch_;
+};
+
+std::size_t ScreenRenderer::lengthOnTheLine(std::string_view bytes) const {
+    if (profile_.newline.empty()) {
+        return bytes.size();
+    }
+    return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+bool ScreenRenderer::cellChanged(int row, int column, const Cell& wanted) const {
+    if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
+        return false;  // writing there would scroll the whole terminal
+    }
+    const std::size_t i = cellIndex(row, column);
+    return !known_[i] || !looksSame(shown_[i], wanted);
+}
+
+void ScreenRenderer::keepShown(Shown& into) const {
+    into.cells = shown_;
+    into.known = known_;
+    into.at = at_;
+}
+
+void ScreenRenderer::restoreShown(const Shown& from) {
+    shown_ = from.cells;
+    known_ = from.known;
+    at_ = from.at;
+}
+
+// The changed cells of each row in stretches of one pen each: a space takes
+// the pen of the glyphs beside it, and a stretch goes on over a few cells
+// that are right already, which are written again or moved over.
+bool ScreenRenderer::collectStretches(const TextScreen& screen, const RowSpans& spans) {
+    constexpr int longestGap = 4;
+    planner_.clear();
+    pens_.clear();
+    const auto& cells = screen.cells();
+    const auto penAt = [&](int row, int column) {
+        const Cell& cell = cells[cellIndex(row, column)];
+        return penFor(cell, profile_.glyphs[cell.glyph]);
+    };
+    const auto fits = [](const Pen& a, const Pen& b) {
+        return a.background == b.background && a.bold == b.bold && a.blink == b.blink &&
+               a.reverse == b.reverse && a.alternate == b.alternate &&
+               (a.foreground < 0 || b.foreground < 0 || a.foreground == b.foreground);
+    };
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+        const RowSpan& span = spans[static_cast<std::size_t>(row)];
+        int column = span.first;
+        while (column <= span.last) {
+            if (!cellChanged(row, column, cells[cellIndex(row, column)])) {
+                ++column;
+                continue;
+            }
+            Pen pen = penAt(row, column);
+            const int first = column;
+            int last = column;
+            for (int next = column + 1; next <= span.last && next - last <= longestGap + 1;
+                 ++next) {
+                if (!cellChanged(row, next, cells[cellIndex(row, next)])) {
+                    continue;
+                }
+                const Pen wanted = penAt(row, next);
+                if (!fits(pen, wanted)) {
+                    break;
+                }
+                if (pen.foreground < 0) {
+                    pen.foreground = wanted.foreground;
+                }
+                last = next;
+            }
+            auto found = std::find(pens_.begin(), pens_.end(), pen);
+            if (found == pens_.end()) {
+                if (pens_.size() == mostPens) {
+                    return false;
+                }
+                found = pens_.insert(pens_.end(), pen);
+            }
+            planner_.add(PaintStretch{row, first, last, static_cast<int>(found - pens_.begin())});
+            column = last + 1;
+        }
+    }
+    return !planner_.stretches().empty();
+}
+
+void ScreenRenderer::paintStretches(std::string& out, const std::vector<PaintStretch>& order,
+                                    const TextScreen& screen) {
+    const auto& cells = screen.cells();
+    for (const PaintStretch& stretch : order) {
+        RowState state = rowState(stretch.row);
+        paintChanges(out, stretch.row, stretch.first, stretch.last,
+                     &cells[cellIndex(stretch.row, 1)], state.shown, state.known, state.at);
+        keepRowState(stretch.row, state);
+    }
+}
+
+// Two orders are tried, each also improved by moving single stretches:
+// each pen's stretches together (the pens ranked so that attributes only a
+// reset takes away come last, and each background's pens follow one
+// another), and each time the cheapest stretch to take next.
+bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) {
+    if (!collectStretches(screen, spans)) {
+        return false;
+    }
+    keepShown(beforePlan_);
+    penRanks_.resize(pens_.size());
+    for (std::size_t i = 0; i < pens_.size(); ++i) {
+        int rank = 0;
+        for (const Pen& other : pens_) {
+            const Pen& pen = pens_[i];
+            const auto key = [this](const Pen& p) {
+                const bool sameBackground = p.background == at_.pen.background;
+                return std::make_tuple(p.bold || p.blink || p.reverse, p.bold, p.blink, p.reverse,
+                                       p.alternate, !sameBackground, p.background, p.foreground);
+            };
+            rank += key(other) < key(pen) ? 1 : 0;
+        }
+        penRanks_[i] = rank;
+    }
+    // Each order is painted from where the paint starts, and the shortest
+    // paint is kept.
+    bool first = true;
+    const auto tryOrder = [&](const std::vector<PaintStretch>& order) {
+        candidate_.clear();
+        paintStretches(candidate_, order, screen);
+        if (first || lengthOnTheLine(candidate_) < lengthOnTheLine(planned_)) {
+            std::swap(candidate_, planned_);
+            keepShown(planShown_);
+            first = false;
+        }
+        restoreShown(beforePlan_);
+    };
+    const PlanCosts fromStart(*this, at_, through_);
+    tryOrder(planner_.byPen(penRanks_));
+    tryOrder(planner_.improved(fromStart));
+    PlanCosts costs(*this, at_, through_);
+    tryOrder(planner_.cheapestNext(costs));
+    tryOrder(planner_.improved(fromStart));
+    return true;
+}
+
 ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
                                            const TerminalProfile::Glyph& glyph) const {
     Pen wanted;
@@ -498,6 +701,9 @@ ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
             wanted.bold = bright;
         }
         wanted.background = terminalColorOf(glyph.solidBlock ? cell.foreground : cell.background);
+        if (glyph.bytes == " ") {
+            wanted.foreground = -1;  // a space shows no foreground: any will do
+        }
     } else {
         // No colours: what has a light background (the prompt bar, the
         // frame's inside) stands out in reverse video, as a block does.
@@ -536,7 +742,16 @@ void ScreenRenderer::setPen(std::string& out, const Pen& wanted, Position& at) c
     if (wanted.alternate != pen.alternate) {
         out += wanted.alternate ? profile_.enterAlternateCharset : profile_.exitAlternateCharset;
     }
+    const int foreground = wanted.foreground >= 0 ? wanted.foreground : pen.foreground;
     pen = wanted;
+    pen.foreground = foreground;
+}
+
+bool ScreenRenderer::penServes(const Pen& pen, const Pen& wanted) {
+    return pen.known && wanted.known && pen.background == wanted.background &&
+           pen.bold == wanted.bold && pen.blink == wanted.blink && pen.reverse == wanted.reverse &&
+           pen.alternate == wanted.alternate &&
+           (wanted.foreground < 0 || pen.foreground == wanted.foreground);
 }
 
 std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
@@ -549,6 +764,23 @@ std::string ScreenRenderer::handBackSequence(const TextScreen& screen) const {
     const int column =
         std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
     out += motion_.cursorAddress(row, column);
+    out += profile_.showCursor;
+    return out;
+}
+
+std::string ScreenRenderer::handBackFromKnownState(const TextScreen& screen) const {
+    Pen plain;
+    plain.known = true;
+    if (!(at_.pen == plain) || !marginsReset().empty()) {
+        return handBackSequence(screen);
+    }
+    std::string out;
+    const int row = std::min(screen.cursorRow(), std::max(rows_, 1));
+    const int column =
+        std::min({screen.cursorColumn(), TextScreen::columns, std::max(columns_, 1)});
+    if (at_.row != row || at_.column != column) {
+        out += motion_.cursorAddress(row, column);
+    }
     out += profile_.showCursor;
     return out;
 }

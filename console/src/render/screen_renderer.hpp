@@ -3,12 +3,14 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/program_identity.hpp"
 #include "console/text_screen.hpp"
 #include "model/screen_observer.hpp"
 #include "render/cursor_motion.hpp"
 #include "render/output_sink.hpp"
+#include "render/paint_planner.hpp"
 #include "terminfo/terminal_profile.hpp"
 
 namespace console {
@@ -48,6 +50,10 @@ public:
     // The bytes that end the run's painting: attributes reset and the cursor
     // shown where the screen's cursor stands.
     std::string handBackSequence(const TextScreen& screen) const;
+    // The same for a terminal that shows what was sent last: where the pen
+    // is reset already (after the closing clear) it is not reset again, nor
+    // the cursor moved where it stands.
+    std::string handBackFromKnownState(const TextScreen& screen) const;
 
     // What gives the terminal its full width back where the turning prompt
     // may have left margins set; empty otherwise.
@@ -60,6 +66,7 @@ public:
 
 private:
     struct Pen {
+        // -1: the terminal's own colour; in a pen wanted for a space, any.
         int foreground = -1;
         int background = -1;
         bool bold = false;
@@ -85,7 +92,34 @@ private:
         Position at;
     };
 
+    // Columns first..last of each row (index 1..25) a paint looks at.
+    struct RowSpan {
+        int first = 1;
+        int last = 0;
+    };
+    using RowSpans = std::array<RowSpan, TextScreen::rows + 1>;
+    // What the terminal shows and where its cursor stands, kept while other
+    // ways of painting are tried.
+    struct Shown {
+        std::array<Cell, TextScreen::cellCount> cells{};
+        std::array<bool, TextScreen::cellCount> known{};
+        Position at;
+    };
+    class PlanCosts;
+
     void paint(const TextScreen& screen, const ScreenDamage* damage);
+    bool cellChanged(int row, int column, const Cell& wanted) const;
+    // The paint of `spans` in a planned order, into planned_, when one is
+    // found; what the terminal then shows is left in planShown_. The
+    // renderer's own state is as before.
+    bool planPaint(const TextScreen& screen, const RowSpans& spans);
+    bool collectStretches(const TextScreen& screen, const RowSpans& spans);
+    void paintStretches(std::string& out, const std::vector<PaintStretch>& order,
+                        const TextScreen& screen);
+    // What the bytes come to on the line, a newline sent as CR LF.
+    std::size_t lengthOnTheLine(std::string_view bytes) const;
+    void keepShown(Shown& into) const;
+    void restoreShown(const Shown& from);
     void clearInDefaultColors();
     void startFromNothing(const TextScreen& screen);
     void eraseOutsideGrid();
@@ -105,6 +139,9 @@ private:
     void moveByAddress(std::string& out, int row, int column, Position& at) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
+    // Whether cells wanting `wanted` may be written with `pen` (a foreground
+    // of -1 takes any).
+    static bool penServes(const Pen& pen, const Pen& wanted);
 
     TerminalProfile profile_;
     CursorMotion motion_{profile_};
@@ -133,6 +170,15 @@ private:
     std::string plain_;
     std::string viaShift_;
     std::string through_;
+    PaintPlanner planner_;
+    // A paint of more pens than this is painted row by row.
+    static constexpr std::size_t mostPens = 64;
+    std::vector<Pen> pens_;
+    std::vector<int> penRanks_;
+    Shown beforePlan_;
+    Shown planShown_;
+    std::string planned_;
+    std::string candidate_;
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):

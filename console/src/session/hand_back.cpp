@@ -44,16 +44,23 @@ void HandBack::leaveWithCursor(const TextScreen& screen, bool lastPaint, int row
     // on top of it.
     const bool shown = !terminal_.stalled();
     terminal_.boundWrites(handBackBound);
+    bool painted = false;
     if (lastPaint && shown) {
         try {
             painter_.finish(screen);
+            painted = !terminal_.stalled();
         } catch (...) {
             // Out of memory: the terminal is handed back all the same.
         }
     }
     awaitOpenAnswer();
     try {
-        output_.write(row > 0 ? bytesForRow(row) : bytesFor(screen));
+        // Where the last paint went out whole, what it left (a reset pen, the
+        // cursor homed by a clear) is not sent again.
+        output_.write(row > 0   ? bytesForRow(row)
+                      : painted ? renderer_.handBackFromKnownState(screen) +
+                                      renderer_.profile().keypadLocal
+                                : bytesFor(screen));
     } catch (...) {
         output_.write(prepared_);
     }

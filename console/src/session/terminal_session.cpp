@@ -69,7 +69,11 @@ TerminalSession::TerminalSession()
     const LocaleFacts locale = LocaleFacts::current();
     line_ = std::make_unique<PaddedLine>(
         *terminal_, [this](std::chrono::milliseconds pause) { pauseAfterOutput(pause); });
-    renderer_ = std::make_unique<ScreenRenderer>(profileFor(entry, locale, colorWanted()), *line_);
+    TerminalProfile profile = profileFor(entry, locale, colorWanted());
+    if (terminal_->newlineStartsRow()) {
+        profile.newline = "\n";
+    }
+    renderer_ = std::make_unique<ScreenRenderer>(std::move(profile), *line_);
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
     CursorQuestion question = cursorQuestionFor(entry);

@@ -215,15 +215,25 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
         if (pattern.empty() && one.empty()) {
             return CountedCapability{};
         }
-        return CountedCapability(TextScreen::columns, [entry, pattern, one, motion](int n) {
+        // A newline or tab in a motion would be changed by the tty's output
+        // processing or a tab setting; such a one-step form is not used.
+        const std::string step =
+            motion && one.find_first_of("\n\t") != std::string::npos ? std::string{} : one;
+        return CountedCapability(TextScreen::columns, [entry, pattern, step, motion](int n) {
             std::string bytes = pattern.empty() ? std::string{} : entry.outputWith(pattern, n);
-            if (n == 1 && !one.empty() && (bytes.empty() || one.size() <= bytes.size())) {
-                bytes = one;
+            if (n == 1 && !step.empty() && (bytes.empty() || step.size() <= bytes.size())) {
+                bytes = step;
             }
-            // A newline or tab in a motion would be changed by the tty's
-            // output processing or a tab setting; such entries move by
-            // other means.
-            if (motion && n == 1 && bytes.find_first_of("\n\t") != std::string::npos) {
+            // A few one-step motions where that is shorter (backspaces).
+            const auto times = static_cast<std::size_t>(n);
+            if (motion && n > 1 && !step.empty() &&
+                (bytes.empty() || step.size() * times < bytes.size())) {
+                bytes.clear();
+                for (int i = 0; i < n; ++i) {
+                    bytes += step;
+                }
+            }
+            if (motion && bytes.find_first_of("\n\t") != std::string::npos) {
                 bytes.clear();
             }
             return bytes;
@@ -242,6 +252,8 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.rowAddress = address("vpa", TextScreen::rows);
     profile.forward = counted("cuf", "cuf1", true);
     profile.backward = counted("cub", "cub1", true);
+    profile.rowsUp = counted("cuu", "cuu1", true);
+    profile.rowsDown = counted("cud", "cud1", true);
     profile.eraseCharacters = counted("ech", nullptr, false);
     profile.insertCharacters = counted("ich", "ich1", false);
     profile.deleteCharacters = counted("dch", "dch1", false);

@@ -91,8 +91,10 @@ struct TerminalProfile {
     std::string carriageReturn;          // cr
     CountedCapability columnAddress;     // hpa: to column n
     CountedCapability rowAddress;        // vpa: to row n
-    CountedCapability forward;           // cuf, or cuf1 for 1
-    CountedCapability backward;          // cub, or cub1 for 1
+    CountedCapability forward;           // cuf, or cuf1 repeated where shorter
+    CountedCapability backward;          // cub, or cub1 repeated where shorter
+    CountedCapability rowsUp;            // cuu, or cuu1 for 1
+    CountedCapability rowsDown;          // cud, or cud1 for 1
     CountedCapability eraseCharacters;   // ech
     CountedCapability insertCharacters;  // ich, or ich1 for 1
     CountedCapability deleteCharacters;  // dch, or dch1 for 1
@@ -103,6 +105,10 @@ struct TerminalProfile {
     std::function<std::string(int left, int right)> setMargins;
     std::string clearMargins;
     std::string clearToEndOfScreen;  // ed
+    // "\n" where the tty sends a newline as a carriage return and a line
+    // feed (OPOST and ONLCR): the next row's start for two bytes. Empty
+    // where it does not; the session sets it, the entry cannot tell.
+    std::string newline;
     // Erasing fills with the current background (bce); otherwise erased
     // cells show the terminal's own colours.
     bool eraseUsesBackground = false;

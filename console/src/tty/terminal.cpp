@@ -114,6 +114,11 @@ std::size_t Terminal::unsentOutput() const {
     return static_cast<std::size_t>(unsent);
 }
 
+bool Terminal::newlineStartsRow() const {
+    const tcflag_t flags = saved_->valid ? saved_->modes.c_oflag : 0;
+    return (flags & OPOST) != 0 && (flags & ONLCR) != 0;
+}
+
 unsigned Terminal::bytesPerSecond() const {
     struct Speed {
         speed_t code;

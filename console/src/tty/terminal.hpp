@@ -42,6 +42,9 @@ public:
     // The window's size, when the tty knows it.
     std::optional<Size> size() const;
 
+    // Whether the tty sends a newline as a carriage return and a line feed
+    // (OPOST and ONLCR, which program mode leaves as they were).
+    bool newlineStartsRow() const;
     // The line's output speed as a termios speed code (0 when unknown).
     unsigned outputSpeed() const;
     // A line that says it is slower than 38400 baud: a serial line, where
