@@ -225,3 +225,19 @@ INSTANTIATE_TEST_SUITE_P(Terminals, RendererChoices,
                          });
 
 }  // namespace
+
+// A terminal with automatic margins and no newline glitch wraps as soon as
+// a row's last column is written: the cursor is then on the next row, and
+// only a full address brings it back to the row just written.
+TEST(RendererWrap, AfterTheLastColumnATerminalThatWrapsAtOnceIsAddressed) {
+    Shown shown("ansi");
+    ASSERT_TRUE(shown.profile.wrapsAtOnce);
+    shown.screen.setColors(15, 0);
+    shown.screen.clearScreen();
+    shown.screen.moveCursor(5, 1);
+    shown.screen.printLine(std::string(80, 'x'));
+    shown.sent();
+    shown.screen.moveCursor(5, 3);
+    shown.screen.printLine("o");
+    EXPECT_EQ(shown.sent(), shown.profile.cursorAddress(5, 3) + "o");
+}

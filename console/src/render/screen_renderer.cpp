@@ -498,16 +498,26 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
             shown[static_cast<std::size_t>(c - 1)] = cell;
             known[static_cast<std::size_t>(c - 1)] = true;
         }
-        at.row = row;
         if (cursorStays) {
+            at.row = row;
             at.column = column;
         } else {
-            // At the terminal's last column the cursor waits to wrap; where it
-            // then stands differs between terminals, so it is taken as unknown.
-            at.column = end < columns_ ? end + 1 : -1;
+            static_cast<CursorMotion::Place&>(at) = placeAfter(row, end);
         }
         column = end + 1;
     }
+}
+
+// Where the cursor stands after writing a row's cells up to `last`. At the
+// terminal's last column it waits to wrap, and where it then stands differs
+// between terminals: the column is unknown. A terminal that wraps at once
+// (automatic margins without the newline glitch) has already gone to the
+// next row, or scrolled: the row is unknown too.
+CursorMotion::Place ScreenRenderer::placeAfter(int row, int last) const {
+    if (last < columns_) {
+        return {row, last + 1};
+    }
+    return {profile_.wrapsAtOnce ? -1 : row, -1};
 }
 
 // How much taking a stretch next costs, from where a planned paint stands:
@@ -527,8 +537,7 @@ public:
     }
     std::size_t between(const PaintStretch& from, const PaintStretch& to) const override {
         Position at;
-        at.row = from.row;
-        at.column = from.last < renderer_.columns_ ? from.last + 1 : -1;
+        static_cast<CursorMotion::Place&>(at) = renderer_.placeAfter(from.row, from.last);
         at.pen = renderer_.pens_[static_cast<std::size_t>(from.pen)];
         const std::size_t motion = renderer_.motion_.moveLength(to.row, to.first, at);
         scratch_.clear();
@@ -538,8 +547,7 @@ public:
     void take(const PaintStretch& next) override {
         scratch_.clear();
         renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at_);
-        at_.row = next.row;
-        at_.column = next.last < renderer_.columns_ ? next.last + 1 : -1;
+        static_cast<CursorMotion::Place&>(at_) = renderer_.placeAfter(next.row, next.last);
     }
 
 private:

@@ -191,6 +191,7 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.enterAlternateCharset = sendCapability("smacs");
     profile.exitAlternateCharset = sendCapability("rmacs");
     profile.bottomRightScrolls = entry.flag("am") && !entry.flag("xenl");
+    profile.wrapsAtOnce = profile.bottomRightScrolls;
     profile.takeOver = sendCapability("smkx") + sendCapability("enacs");
     profile.keypadLocal = sendCapability("rmkx");
     profile.home = sendCapability("home");

@@ -120,6 +120,9 @@ struct TerminalProfile {
     int entryColumns = 80;
     // Set when writing the terminal's last cell could scroll it.
     bool bottomRightScrolls = false;
+    // Set when writing a row's last column takes the cursor to the next row
+    // at once, not with the next glyph.
+    bool wrapsAtOnce = false;
     // How each code page 437 byte is sent; alternate marks a glyph from the
     // terminal's line-drawing set, solidBlock a full block sent as a space
     // in the block's colour (where the terminal cannot show the block).
