@@ -51,6 +51,12 @@ private:
     mutable std::size_t next_ = 0;
 };
 
+// The keys of a whole run: the given ones, then "n", which ends it.
+inline std::deque<console::KeyText> endedByN(std::deque<console::KeyText> keys) {
+    keys.emplace_back("n");
+    return keys;
+}
+
 // Key texts handed out one per poll; "" entries are polls with nothing
 // waiting. When the script runs out every poll is empty, unless it is told to
 // end the input like a redirected file.

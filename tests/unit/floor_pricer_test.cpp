@@ -33,31 +33,25 @@ std::size_t bytesOnTheLine(const std::string& bytes) {
 
 // At every wait: the paint held back goes out, and the screen and the bytes
 // sent so far are kept.
-class WaitRecorder : public console::Keyboard {
+class WaitRecorder : public testing_support::ScriptedKeyboard {
 public:
     WaitRecorder(std::deque<console::KeyText> keys, const console::TextScreen& screen,
                  console::DeferredPaint& paint, const testing_support::RecordingSink& out)
-        : keys_(std::move(keys)), screen_(screen), paint_(paint), out_(out) {}
+        : ScriptedKeyboard(testing_support::endedByN(std::move(keys))),
+          screen_(screen),
+          paint_(paint),
+          out_(out) {}
 
     void awaitInput(std::chrono::milliseconds) override {
         paint_.flush(screen_);
         screens.push_back(bench::floorScreenOf(screen_));
         sent.push_back(bytesOnTheLine(out_.bytes()));
     }
-    console::KeyText pollKey() override {
-        if (keys_.empty()) {
-            return "n";
-        }
-        console::KeyText key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
 
     std::vector<bench::FloorScreen> screens;
     std::vector<std::size_t> sent;
 
 private:
-    std::deque<console::KeyText> keys_;
     const console::TextScreen& screen_;
     console::DeferredPaint& paint_;
     const testing_support::RecordingSink& out_;

@@ -61,12 +61,16 @@ std::string firstDifference(const TextScreen& screen, const e2e::TerminalScreen&
 
 // At every wait the paint held back goes out and reaches the emulator, and
 // the first cell it shows wrongly is kept.
-class CheckingKeyboard : public console::Keyboard {
+class CheckingKeyboard : public testing_support::ScriptedKeyboard {
 public:
     CheckingKeyboard(std::deque<console::KeyText> keys, const TextScreen& screen,
                      console::DeferredPaint& paint, testing_support::RecordingSink& out,
                      const console::TerminalProfile& profile)
-        : keys_(std::move(keys)), screen_(screen), paint_(paint), out_(out), profile_(profile) {}
+        : ScriptedKeyboard(testing_support::endedByN(std::move(keys))),
+          screen_(screen),
+          paint_(paint),
+          out_(out),
+          profile_(profile) {}
 
     void awaitInput(std::chrono::milliseconds) override {
         paint_.flush(screen_);
@@ -78,21 +82,12 @@ public:
             firstWrong = difference + " at wait " + std::to_string(sent.size() - 1);
         }
     }
-    console::KeyText pollKey() override {
-        if (keys_.empty()) {
-            return "n";
-        }
-        console::KeyText key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
 
     e2e::TerminalScreen terminal{TextScreen::rows, TextScreen::columns};
     std::vector<std::string> sent;
     std::string firstWrong;
 
 private:
-    std::deque<console::KeyText> keys_;
     const TextScreen& screen_;
     console::DeferredPaint& paint_;
     testing_support::RecordingSink& out_;

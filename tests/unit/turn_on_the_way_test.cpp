@@ -42,31 +42,25 @@ bool inBar(int row, int column) {
 
 // At every wait: the paint held back goes out, and the screen and the bytes
 // sent for it are kept.
-class WaitRecorder : public console::Keyboard {
+class WaitRecorder : public testing_support::ScriptedKeyboard {
 public:
     WaitRecorder(std::deque<console::KeyText> keys, const TextScreen& screen,
                  console::DeferredPaint& paint, testing_support::RecordingSink& out)
-        : keys_(std::move(keys)), screen_(screen), paint_(paint), out_(out) {}
+        : ScriptedKeyboard(testing_support::endedByN(std::move(keys))),
+          screen_(screen),
+          paint_(paint),
+          out_(out) {}
 
     void awaitInput(std::chrono::milliseconds) override {
         paint_.flush(screen_);
         screens.push_back(screen_.cells());
         spans.push_back(out_.take());
     }
-    console::KeyText pollKey() override {
-        if (keys_.empty()) {
-            return "n";
-        }
-        console::KeyText key = keys_.front();
-        keys_.pop_front();
-        return key;
-    }
 
     std::vector<Cells> screens;
     std::vector<std::string> spans;
 
 private:
-    std::deque<console::KeyText> keys_;
     const TextScreen& screen_;
     console::DeferredPaint& paint_;
     testing_support::RecordingSink& out_;
