@@ -11,51 +11,12 @@
 #include "console/fatal_error.hpp"
 #include "console/make_text.hpp"
 #include "console/text_screen.hpp"
+#include "failing_new.hpp"
 #include "widgets/framed_box.hpp"
 #include "widgets/marquee.hpp"
 
-namespace {
-
-// The allocation of operator new that fails: counted down to 0, which
-// fails; negative, none does. With failingForGood, every one after it
-// fails too.
-long allocationsBeforeFailure = -1;
-bool failingForGood = false;
-
-void* allocate(std::size_t size) {
-    if (allocationsBeforeFailure >= 0 && allocationsBeforeFailure-- == 0) {
-        allocationsBeforeFailure = failingForGood ? 0 : -1;
-        throw std::bad_alloc();
-    }
-    if (void* block = std::malloc(size == 0 ? 1 : size)) {
-        return block;
-    }
-    throw std::bad_alloc();
-}
-
-}  // namespace
-
-// NOLINTBEGIN(misc-new-delete-overloads): the sized and unsized deletes
-// free alike.
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t /*size*/) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t /*size*/) noexcept {
-    std::free(block);
-}
-// NOLINTEND(misc-new-delete-overloads)
+using testing_support::allocationsBeforeFailure;
+using testing_support::failingForGood;
 
 namespace {
 

@@ -185,6 +185,17 @@ void ScreenRenderer::showSizeNotice() {
 
 // damage: the cells the operation wrote; without it every cell is compared.
 void ScreenRenderer::paint(const TextScreen& screen, const ScreenDamage* damage) {
+    try {
+        paintNow(screen, damage);
+    } catch (...) {
+        // Cells were taken as shown before their bytes went out, and the
+        // bytes never did: nothing shown is known any more.
+        invalidate();
+        throw;
+    }
+}
+
+void ScreenRenderer::paintNow(const TextScreen& screen, const ScreenDamage* damage) {
     buffer_.clear();
     if (!cursorHidden_) {
         buffer_ += profile_.hideCursor;

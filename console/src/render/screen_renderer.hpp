@@ -108,6 +108,7 @@ private:
     class PlanCosts;
 
     void paint(const TextScreen& screen, const ScreenDamage* damage);
+    void paintNow(const TextScreen& screen, const ScreenDamage* damage);
     bool cellChanged(int row, int column, const Cell& wanted) const;
     // The paint of `spans` in a planned order, into planned_, when one is
     // found; what the terminal then shows is left in planShown_. The
