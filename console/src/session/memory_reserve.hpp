@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 
 namespace console {
 
@@ -20,13 +19,12 @@ public:
     MemoryReserve& operator=(const MemoryReserve&) = delete;
     ~MemoryReserve() { release(); }
 
-    // Plain malloc: no exception, nothing the allocator could add.
+    // Plain malloc: no exception, nothing the allocator could add. Not
+    // touched: what a failing allocation runs out of is address space or
+    // the kernel's commit charge, which the block holds untouched; its pages
+    // would only add half a megabyte to every run's resident memory.
     bool take() {
         block_ = std::malloc(size);
-        if (block_ != nullptr) {
-            // Touched, so that the pages are really had.
-            std::memset(block_, 0, size);
-        }
         return block_ != nullptr;
     }
     void release() {

@@ -69,11 +69,13 @@ TerminalSession::TerminalSession()
     const LocaleFacts locale = LocaleFacts::current();
     line_ = std::make_unique<PaddedLine>(
         *terminal_, [this](std::chrono::milliseconds pause) { pauseAfterOutput(pause); });
-    TerminalProfile profile = profileFor(entry, locale, colorWanted());
+    // The profile is large: made on the heap, it takes no room of its own
+    // on the stack beside the renderer's.
+    auto profile = std::make_unique<TerminalProfile>(profileFor(entry, locale, colorWanted()));
     if (terminal_->newlineStartsRow()) {
-        profile.newline = "\n";
+        profile->newline = "\n";
     }
-    renderer_ = std::make_unique<ScreenRenderer>(std::move(profile), *line_);
+    renderer_ = std::make_unique<ScreenRenderer>(std::move(*profile), *line_);
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
     CursorQuestion question = cursorQuestionFor(entry);
