@@ -241,3 +241,28 @@ TEST(RendererWrap, AfterTheLastColumnATerminalThatWrapsAtOnceIsAddressed) {
     shown.screen.printLine("o");
     EXPECT_EQ(shown.sent(), shown.profile.cursorAddress(5, 3) + "o");
 }
+
+// A paint of more than one row after turns within margins moves as if the
+// terminal had its full width: the margins are reset before it.
+TEST(RendererMargins, APaintOfSeveralRowsAfterTurnsResetsTheMarginsFirst) {
+    Shown shown("xterm-256color");
+    ASSERT_TRUE(shown.profile.setMargins);
+    paintPromptRow(shown.screen);
+    widgets::Marquee marquee;
+    const std::string prompt = "Want another set (Y/N) ?    Remember, our schools win too !!!   ";
+    for (int step = 0; step < 3; ++step) {
+        marquee.tick(shown.screen, prompt, 23);
+        shown.sent();
+    }
+    ASSERT_NE(shown.renderer.marginsReset(), "") << "the turns set margins";
+    shown.screen.setColors(14, 1);
+    for (const int row : {5, 12, 18}) {
+        shown.screen.moveCursor(row, 3);
+        shown.screen.printLine("Your Lucky Lotto 6/39 Numbers are:");
+    }
+    const std::string bytes = shown.sent();
+    EXPECT_EQ(bytes.rfind(shown.profile.clearMargins, 0), 0U)
+        << testing::PrintToString(bytes.substr(0, 16));
+    EXPECT_EQ(shown.renderer.marginsReset(), "");
+    EXPECT_EQ(shown.firstDifference(), "");
+}

@@ -9,70 +9,94 @@
 
 namespace console {
 
-std::size_t CursorMotion::costOf(const std::string& bytes) const {
-    // The tty sends a newline as a carriage return and a line feed.
-    return &bytes == &profile_.newline ? 2 : bytes.size();
+std::size_t CursorMotion::lengthOutsideTables(const CountedCapability& capability, int n) {
+    const std::string* bytes = capability.at(n);
+    return bytes != nullptr ? bytes->size() : none;
 }
 
-// The cheapest way from `at` to the cell; no parts: the cursor address.
+std::uint16_t CursorMotion::knownLength(const CountedCapability& capability, int n) {
+    const std::string* bytes = capability.at(n);
+    return bytes == nullptr
+               ? 1
+               : static_cast<std::uint16_t>(std::min<std::size_t>(bytes->size() + 2, 0xFFFF));
+}
+
+// The cheapest way from `at` to the cell, by the lengths alone; of ways as
+// short as each other the one found first.
 CursorMotion::Way CursorMotion::cheapestWay(int row, int column, const Place& at) const {
     Way best;
     best.cost = cursorAddressLength(row, column);
-    const auto consider = [&](const std::string* a, const std::string* b, const std::string* c) {
-        const std::array<const std::string*, 3> parts{a, b, c};
-        std::size_t cost = 0;
-        for (const std::string* part : parts) {
-            cost += part != nullptr ? costOf(*part) : 0;
-        }
+    const auto consider = [&best](ToRow toRow, std::size_t toRowCost, AlongRow along,
+                                  std::size_t alongCost) {
+        const std::size_t cost = toRowCost + alongCost;
         if (cost < best.cost) {
-            best.parts = parts;
-            best.cost = cost;
             best.address = false;
+            best.toRow = toRow;
+            best.along = along;
+            best.cost = cost;
         }
     };
-    // Along the row, from column `from` (-1: not known), after `first`
-    // brought the cursor to this row.
-    const auto along = [&](const std::string* first, int from) {
+    // What reaches the column from anywhere on its row, the same for each
+    // way to the row: its address, or a carriage return and a move right.
+    const std::size_t address = lengthOf(profile_.columnAddress, columnAddresses_, column);
+    std::size_t fromRowStart = none;
+    AlongRow fromRowStartWay = AlongRow::carriageReturn;
+    if (!profile_.carriageReturn.empty()) {
+        // A carriage return works even while the cursor waits to wrap.
+        if (column == 1) {
+            fromRowStart = profile_.carriageReturn.size();
+        } else {
+            const std::size_t rest = lengthOf(profile_.forward, forward_, column - 1);
+            fromRowStartWay = AlongRow::carriageReturnForward;
+            fromRowStart = rest != none ? profile_.carriageReturn.size() + rest : none;
+        }
+    }
+    // Along the row, from column `from` (-1: not known), after `toRow`
+    // brought the cursor to this row for `toRowCost`.
+    const auto along = [&](ToRow toRow, std::size_t toRowCost, int from) {
+        if (toRowCost >= best.cost) {
+            return;  // nothing along the row costs less than nothing
+        }
         if (from == column) {
-            consider(first, nullptr, nullptr);
+            consider(toRow, toRowCost, AlongRow::stay, 0);
             return;
         }
-        if (const std::string* address = profile_.columnAddress.at(column)) {
-            consider(first, address, nullptr);
+        if (address != none) {
+            consider(toRow, toRowCost, AlongRow::columnAddress, address);
         }
         if (from > 0) {
-            const std::string* step = column > from ? profile_.forward.at(column - from)
-                                                    : profile_.backward.at(from - column);
-            if (step != nullptr) {
-                consider(first, step, nullptr);
+            const std::size_t step = column > from
+                                         ? lengthOf(profile_.forward, forward_, column - from)
+                                         : lengthOf(profile_.backward, backward_, from - column);
+            if (step != none) {
+                consider(toRow, toRowCost, column > from ? AlongRow::forward : AlongRow::backward,
+                         step);
             }
         }
-        if (!profile_.carriageReturn.empty()) {
-            // A carriage return works even while the cursor waits to wrap.
-            if (column == 1) {
-                consider(first, &profile_.carriageReturn, nullptr);
-            } else if (const std::string* rest = profile_.forward.at(column - 1)) {
-                consider(first, &profile_.carriageReturn, rest);
-            }
+        if (fromRowStart != none) {
+            consider(toRow, toRowCost, fromRowStartWay, fromRowStart);
         }
     };
     if (row == 1 && column == 1 && !profile_.home.empty()) {
-        consider(&profile_.home, nullptr, nullptr);
+        consider(ToRow::home, profile_.home.size(), AlongRow::stay, 0);
     }
     if (at.row == row) {
-        along(nullptr, at.column);
+        along(ToRow::stay, 0, at.column);
     } else if (at.row > 0 && at.column > 0) {
         // Down or up first, keeping the column, or a newline to the next
         // row's start (never from the last row, which it would scroll).
-        if (const std::string* address = profile_.rowAddress.at(row)) {
-            along(address, at.column);
+        const std::size_t rowAddress = lengthOf(profile_.rowAddress, rowAddresses_, row);
+        if (rowAddress != none) {
+            along(ToRow::rowAddress, rowAddress, at.column);
         }
-        if (const std::string* rows = row > at.row ? profile_.rowsDown.at(row - at.row)
-                                                   : profile_.rowsUp.at(at.row - row)) {
-            along(rows, at.column);
+        const std::size_t rows = row > at.row ? lengthOf(profile_.rowsDown, rowsDown_, row - at.row)
+                                              : lengthOf(profile_.rowsUp, rowsUp_, at.row - row);
+        if (rows != none) {
+            along(row > at.row ? ToRow::rowsDown : ToRow::rowsUp, rows, at.column);
         }
         if (row == at.row + 1 && !profile_.newline.empty()) {
-            along(&profile_.newline, 1);
+            // The tty sends a newline as a carriage return and a line feed.
+            along(ToRow::newline, 2, 1);
         }
     }
     return best;
@@ -83,14 +107,52 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
         return;
     }
     const Way best = cheapestWay(row, column, at);
-    if (!best.address) {
-        for (const std::string* part : best.parts) {
-            if (part != nullptr) {
-                out += *part;
-            }
-        }
-    } else {
+    if (best.address) {
         out += cursorAddress(row, column);
+        at.row = row;
+        at.column = column;
+        return;
+    }
+    int from = at.column;
+    switch (best.toRow) {
+    case ToRow::stay:
+        break;
+    case ToRow::home:
+        out += profile_.home;
+        break;
+    case ToRow::rowAddress:
+        out += *profile_.rowAddress.at(row);
+        break;
+    case ToRow::rowsUp:
+        out += *profile_.rowsUp.at(at.row - row);
+        break;
+    case ToRow::rowsDown:
+        out += *profile_.rowsDown.at(row - at.row);
+        break;
+    case ToRow::newline:
+        out += profile_.newline;
+        from = 1;
+        break;
+    }
+    switch (best.along) {
+    case AlongRow::stay:
+        break;
+    case AlongRow::columnAddress:
+        out += *profile_.columnAddress.at(column);
+        break;
+    case AlongRow::forward:
+        out += *profile_.forward.at(column - from);
+        break;
+    case AlongRow::backward:
+        out += *profile_.backward.at(from - column);
+        break;
+    case AlongRow::carriageReturn:
+        out += profile_.carriageReturn;
+        break;
+    case AlongRow::carriageReturnForward:
+        out += profile_.carriageReturn;
+        out += *profile_.forward.at(column - 1);
+        break;
     }
     at.row = row;
     at.column = column;

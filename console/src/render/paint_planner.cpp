@@ -6,24 +6,6 @@
 
 namespace console {
 
-namespace {
-
-// A whole screen in one pen per cell is 2000 stretches; the lottery's
-// screens have 55 to 75.
-constexpr std::size_t room = 256;
-
-}  // namespace
-
-PaintPlanner::PaintPlanner() {
-    stretches_.reserve(room);
-    order_.reserve(room);
-    taken_.reserve(room);
-    fromStart_.reserve(mostImproved);
-    sequence_.reserve(mostImproved);
-    costs_.reserve(mostImproved * mostImproved);
-    moved_.reserve(room);
-}
-
 void PaintPlanner::clear() {
     stretches_.clear();
     order_.clear();
@@ -40,6 +22,28 @@ const std::vector<PaintStretch>& PaintPlanner::byPen(const std::vector<int>& ran
     std::sort(order_.begin(), order_.end(),
               [&key](const PaintStretch& a, const PaintStretch& b) { return key(a) < key(b); });
     return order_;
+}
+
+void PaintPlanner::knowCosts(const StretchCosts& costs) {
+    const std::size_t n = stretches_.size();
+    if (costsKnown_ || n > mostImproved) {
+        return;
+    }
+    const std::size_t side = n + 1;
+    costs_.resize(side * side);
+    const auto kept = [](std::size_t cost) {
+        return static_cast<std::uint16_t>(
+            std::min<std::size_t>(cost, std::numeric_limits<std::uint16_t>::max()));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            costs_[i * side + j] = i == j ? 0 : kept(costs.between(stretches_[i], stretches_[j]));
+        }
+        costs_[i * side + n] = 0;
+        costs_[n * side + i] = kept(costs.stepCost(stretches_[i]));
+    }
+    costs_[n * side + n] = 0;
+    costsKnown_ = true;
 }
 
 const std::vector<PaintStretch>& PaintPlanner::cheapestNext(StretchCosts& costs) {
@@ -65,6 +69,22 @@ const std::vector<PaintStretch>& PaintPlanner::cheapestNext(StretchCosts& costs)
     return order_;
 }
 
+std::size_t PaintPlanner::cost(const StretchCosts& costs) {
+    knowCosts(costs);
+    const std::size_t n = stretches_.size();
+    std::size_t total = 0;
+    const PaintStretch* last = nullptr;
+    for (const PaintStretch& stretch : order_) {
+        if (costsKnown_) {
+            total += step(last != nullptr ? last->id : n, stretch.id);
+        } else {
+            total += last != nullptr ? costs.between(*last, stretch) : costs.stepCost(stretch);
+        }
+        last = &stretch;
+    }
+    return total;
+}
+
 // Or-opt: taking a stretch out between its neighbours saves what reaching
 // it and leaving it cost beyond going straight on; putting it between two
 // others costs what reaching and leaving it there adds.
@@ -73,55 +93,41 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
     if (n < 3 || n > mostImproved) {
         return order_;
     }
-    if (!costsKnown_) {
-        fromStart_.resize(n);
-        costs_.resize(n * n);
-        for (std::size_t i = 0; i < n; ++i) {
-            fromStart_[i] = costs.stepCost(stretches_[i]);
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::size_t cost = i == j ? 0 : costs.between(stretches_[i], stretches_[j]);
-                costs_[i * n + j] = static_cast<std::uint16_t>(
-                    std::min<std::size_t>(cost, std::numeric_limits<std::uint16_t>::max()));
-            }
-        }
-        costsKnown_ = true;
-    }
-    // The order as places in order_; npos: the start, or the end.
-    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    const auto step = [this](std::size_t from, std::size_t to) -> long {
-        if (to == none) {
-            return 0;
-        }
-        const std::size_t id = order_[to].id;
-        return static_cast<long>(from == none ? fromStart_[id] : cost(order_[from].id, id));
-    };
+    knowCosts(costs);
+    // The order as ids; n: the start, or the end.
     sequence_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        sequence_[i] = i;
+        sequence_[i] = order_[i].id;
     }
+    const auto at = [this, n](std::size_t place) { return place < n ? sequence_[place] : n; };
+    const auto stepCost = [this](std::size_t from, std::size_t to) {
+        return static_cast<long>(step(from, to));
+    };
     constexpr int passes = 4;
     for (int pass = 0; pass < passes; ++pass) {
         bool moved = false;
         for (std::size_t p = 0; p < n; ++p) {
             const std::size_t x = sequence_[p];
-            const std::size_t before = p > 0 ? sequence_[p - 1] : none;
-            const std::size_t after = p + 1 < n ? sequence_[p + 1] : none;
-            const long saved = step(before, x) + step(x, after) - step(before, after);
+            const std::size_t before = p > 0 ? sequence_[p - 1] : n;
+            const std::size_t after = at(p + 1);
+            const long saved = stepCost(before, x) + stepCost(x, after) - stepCost(before, after);
             long best = 0;
-            std::size_t bestSlot = none;
+            std::size_t bestSlot = 0;
+            bool found = false;
+            std::size_t a = n;  // what stands before slot q
             for (std::size_t q = 0; q <= n; ++q) {
-                if (q == p || q == p + 1) {
-                    continue;
+                const std::size_t b = at(q);
+                if (q != p && q != p + 1) {
+                    const long added = stepCost(a, x) + stepCost(x, b) - stepCost(a, b);
+                    if (saved - added > best) {
+                        best = saved - added;
+                        bestSlot = q;
+                        found = true;
+                    }
                 }
-                const std::size_t a = q > 0 ? sequence_[q - 1] : none;
-                const std::size_t b = q < n ? sequence_[q] : none;
-                const long added = step(a, x) + step(x, b) - step(a, b);
-                if (saved - added > best) {
-                    best = saved - added;
-                    bestSlot = q;
-                }
+                a = b;
             }
-            if (bestSlot != none) {
+            if (found) {
                 sequence_.erase(sequence_.begin() + static_cast<std::ptrdiff_t>(p));
                 const std::size_t slot = bestSlot > p ? bestSlot - 1 : bestSlot;
                 sequence_.insert(sequence_.begin() + static_cast<std::ptrdiff_t>(slot), x);
@@ -132,11 +138,9 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
             break;
         }
     }
-    moved_.clear();
-    for (const std::size_t i : sequence_) {
-        moved_.push_back(order_[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        order_[i] = stretches_[sequence_[i]];
     }
-    std::swap(order_, moved_);
     return order_;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,10 +112,13 @@ private:
     void paintNow(const TextScreen& screen, const ScreenDamage* damage);
     bool cellChanged(int row, int column, const Cell& wanted) const;
     // The paint of `spans` in a planned order, into planned_, when one is
-    // found; what the terminal then shows is left in planShown_. The
+    // found; where it leaves the cursor and pen is left in planEnd_. The
     // renderer's own state is as before.
     bool planPaint(const TextScreen& screen, const RowSpans& spans);
     bool collectStretches(const TextScreen& screen, const RowSpans& spans);
+    // Where the cursor stands once a stretch is painted.
+    CursorMotion::Place exitOf(int row, int first, int last, const Cell* wanted) const;
+    void knowPenChanges();
     void paintStretches(std::string& out, const std::vector<PaintStretch>& order,
                         const TextScreen& screen);
     // What the bytes come to on the line, a newline sent as CR LF.
@@ -128,8 +132,14 @@ private:
     void paintRow(int row, int first, int last, const Cell* wanted);
     RowState rowState(int row) const;
     void keepRowState(int row, const RowState& state);
+    // shown, known: the row's cells as the terminal shows them.
     void paintChanges(std::string& out, int row, int first, int last, const Cell* wanted,
-                      Row& shown, RowKnown& known, Position& at);
+                      Cell* shown, bool* known, Position& at);
+    // How a run of one cell, columns column..end, is erased instead of
+    // written (the cursor then stays at its start): to the row's end, by
+    // count, or not at all.
+    enum class Erase { none, toRowEnd, count };
+    Erase eraseFor(int row, int column, int end, const Cell& cell, const Pen& pen) const;
     // Margins the terminal may hold: set by a turn of the prompt and kept
     // while only turns follow; unknown once what it shows is forgotten.
     enum class Margins { none, set, unknown };
@@ -141,6 +151,8 @@ private:
     CursorMotion::Place placeAfter(int row, int last) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
+    // Whether going from `pen` to `wanted` takes a reset of all attributes.
+    static bool resets(const Pen& pen, const Pen& wanted);
     // Whether cells wanting `wanted` may be written with `pen` (a foreground
     // of -1 takes any).
     static bool penServes(const Pen& pen, const Pen& wanted);
@@ -177,10 +189,14 @@ private:
     static constexpr std::size_t mostPens = 64;
     std::vector<Pen> pens_;
     std::vector<int> penRanks_;
+    // The bytes of each change of pen, [from][to] by pen, the last row from
+    // the pen the paint starts with: pens are few, and each is priced once.
+    std::vector<std::uint8_t> penChanges_;
+    std::vector<CursorMotion::Place> exits_;  // by stretch id
+    std::vector<PaintStretch> planOrder_;
     Shown beforePlan_;
-    Shown planShown_;
+    Position planEnd_;
     std::string planned_;
-    std::string candidate_;
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):
