@@ -158,8 +158,58 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
     at.column = column;
 }
 
-std::size_t CursorMotion::moveLength(int row, int column, const Place& at) const {
-    return at.row == row && at.column == column ? 0 : cheapestWay(row, column, at).cost;
+CursorMotion::Target CursorMotion::target(int row, int column) const {
+    Target target;
+    target.row = row;
+    target.column = column;
+    target.address = cursorAddressLength(row, column);
+    target.home = row == 1 && column == 1 && !profile_.home.empty() ? profile_.home.size() : none;
+    target.columnAddress = lengthOf(profile_.columnAddress, columnAddresses_, column);
+    target.fromRowStart = none;
+    if (!profile_.carriageReturn.empty()) {
+        const std::size_t rest = column == 1 ? 0 : lengthOf(profile_.forward, forward_, column - 1);
+        target.fromRowStart = rest != none ? profile_.carriageReturn.size() + rest : none;
+    }
+    target.rowAddress = lengthOf(profile_.rowAddress, rowAddresses_, row);
+    return target;
+}
+
+// The same ways as cheapestWay, by their lengths alone.
+std::size_t CursorMotion::lengthFrom(const Target& target, const Place& at) const {
+    if (at.row == target.row && at.column == target.column) {
+        return 0;
+    }
+    std::size_t best = std::min(target.address, target.home);
+    const auto along = [&](std::size_t toRow, int from) {
+        if (toRow >= best) {
+            return;
+        }
+        if (from == target.column) {
+            best = toRow;
+            return;
+        }
+        std::size_t cost = std::min(target.columnAddress, target.fromRowStart);
+        if (from > 0) {
+            cost =
+                std::min(cost, target.column > from
+                                   ? lengthOf(profile_.forward, forward_, target.column - from)
+                                   : lengthOf(profile_.backward, backward_, from - target.column));
+        }
+        best = std::min(best, toRow + cost);
+    };
+    if (at.row == target.row) {
+        along(0, at.column);
+    } else if (at.row > 0 && at.column > 0) {
+        along(target.rowAddress, at.column);
+        along(target.row > at.row ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
+                                  : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row),
+              at.column);
+        if (target.row == at.row + 1 && !profile_.newline.empty()) {
+            // The tty sends a newline as a carriage return and a line feed.
+            along(2, 1);
+        }
+    }
+    return best;
 }
 
 const std::string& CursorMotion::cursorAddress(int row, int column) const {

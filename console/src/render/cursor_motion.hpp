@@ -30,7 +30,22 @@ public:
     // Appends the shortest way from `at` to the cell, and sets `at` to it.
     void moveTo(std::string& out, int row, int column, Place& at) const;
     // What that way comes to on the line, without making it.
-    std::size_t moveLength(int row, int column, const Place& at) const;
+    std::size_t moveLength(int row, int column, const Place& at) const {
+        return lengthFrom(target(row, column), at);
+    }
+    // A cell to move to, with the lengths of the ways to it that do not
+    // depend on where the cursor stands, for pricing many moves to it.
+    struct Target {
+        int row = 1;
+        int column = 1;
+        std::size_t address = 0;        // its cursor address
+        std::size_t home = 0;           // home, where it is the first cell
+        std::size_t columnAddress = 0;  // its column's address
+        std::size_t fromRowStart = 0;   // a carriage return and a move right
+        std::size_t rowAddress = 0;     // its row's address
+    };
+    Target target(int row, int column) const;
+    std::size_t lengthFrom(const Target& target, const Place& at) const;
     // The cursor address of a cell, valid until the next one is made.
     const std::string& cursorAddress(int row, int column) const;
     std::size_t cursorAddressLength(int row, int column) const;

@@ -47,16 +47,20 @@ void PaintPlanner::knowCosts(const StretchCosts& costs) {
 }
 
 const std::vector<PaintStretch>& PaintPlanner::cheapestNext(StretchCosts& costs) {
+    knowCosts(costs);
+    const std::size_t n = stretches_.size();
     order_.clear();
-    taken_.assign(stretches_.size(), false);
-    for (std::size_t step = 0; step < stretches_.size(); ++step) {
+    taken_.assign(n, false);
+    std::size_t last = n;  // the start
+    for (std::size_t step = 0; step < n; ++step) {
         std::size_t best = 0;
         std::size_t bestCost = std::numeric_limits<std::size_t>::max();
-        for (std::size_t i = 0; i < stretches_.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (taken_[i]) {
                 continue;
             }
-            const std::size_t cost = costs.stepCost(stretches_[i]);
+            const std::size_t cost =
+                costsKnown_ ? this->step(last, i) : costs.stepCost(stretches_[i]);
             if (cost < bestCost) {
                 best = i;
                 bestCost = cost;
@@ -65,16 +69,17 @@ const std::vector<PaintStretch>& PaintPlanner::cheapestNext(StretchCosts& costs)
         taken_[best] = true;
         costs.take(stretches_[best]);
         order_.push_back(stretches_[best]);
+        last = best;
     }
     return order_;
 }
 
-std::size_t PaintPlanner::cost(const StretchCosts& costs) {
+std::size_t PaintPlanner::cost(const std::vector<PaintStretch>& order, const StretchCosts& costs) {
     knowCosts(costs);
     const std::size_t n = stretches_.size();
     std::size_t total = 0;
     const PaintStretch* last = nullptr;
-    for (const PaintStretch& stretch : order_) {
+    for (const PaintStretch& stretch : order) {
         if (costsKnown_) {
             total += step(last != nullptr ? last->id : n, stretch.id);
         } else {
@@ -106,32 +111,40 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
     constexpr int passes = 4;
     for (int pass = 0; pass < passes; ++pass) {
         bool moved = false;
-        for (std::size_t p = 0; p < n; ++p) {
-            const std::size_t x = sequence_[p];
-            const std::size_t before = p > 0 ? sequence_[p - 1] : n;
-            const std::size_t after = at(p + 1);
-            const long saved = stepCost(before, x) + stepCost(x, after) - stepCost(before, after);
-            long best = 0;
-            std::size_t bestSlot = 0;
-            bool found = false;
-            std::size_t a = n;  // what stands before slot q
-            for (std::size_t q = 0; q <= n; ++q) {
-                const std::size_t b = at(q);
-                if (q != p && q != p + 1) {
-                    const long added = stepCost(a, x) + stepCost(x, b) - stepCost(a, b);
-                    if (saved - added > best) {
-                        best = saved - added;
-                        bestSlot = q;
-                        found = true;
+        for (std::size_t length = 1; length <= longestChain; ++length) {
+            for (std::size_t p = 0; p + length <= n; ++p) {
+                const std::size_t first = sequence_[p];
+                const std::size_t last = sequence_[p + length - 1];
+                const std::size_t before = p > 0 ? sequence_[p - 1] : n;
+                const std::size_t after = at(p + length);
+                const long saved =
+                    stepCost(before, first) + stepCost(last, after) - stepCost(before, after);
+                long best = 0;
+                std::size_t bestSlot = 0;
+                std::size_t a = n;  // what stands before slot q
+                for (std::size_t q = 0; q <= n; ++q) {
+                    const std::size_t b = at(q);
+                    if (q < p || q > p + length) {
+                        const long added = stepCost(a, first) + stepCost(last, b) - stepCost(a, b);
+                        if (saved - added > best) {
+                            best = saved - added;
+                            bestSlot = q;
+                        }
                     }
+                    a = b;
                 }
-                a = b;
-            }
-            if (found) {
-                sequence_.erase(sequence_.begin() + static_cast<std::ptrdiff_t>(p));
-                const std::size_t slot = bestSlot > p ? bestSlot - 1 : bestSlot;
-                sequence_.insert(sequence_.begin() + static_cast<std::ptrdiff_t>(slot), x);
-                moved = true;
+                if (best > 0) {
+                    const auto begin = sequence_.begin();
+                    const auto from = static_cast<std::ptrdiff_t>(p);
+                    const auto to = static_cast<std::ptrdiff_t>(p + length);
+                    const auto slot = static_cast<std::ptrdiff_t>(bestSlot);
+                    if (bestSlot < p) {
+                        std::rotate(begin + slot, begin + from, begin + to);
+                    } else {
+                        std::rotate(begin + from, begin + to, begin + slot);
+                    }
+                    moved = true;
+                }
             }
         }
         if (!moved) {

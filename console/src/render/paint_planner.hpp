@@ -49,17 +49,19 @@ public:
     // From the start, each time the stretch that costs least to take next
     // (the first in reading order of those that cost the same).
     const std::vector<PaintStretch>& cheapestNext(StretchCosts& costs);
-    // The order last made, each stretch moved, one at a time, to the place
-    // where by `costs` it costs least (from the start as `costs` stands),
-    // until no move saves more.
+    // The order last made, each stretch or run of a few that follow one
+    // another moved, one at a time, to the place where by `costs` it costs
+    // least (from the start as `costs` stands), until no move saves more.
     const std::vector<PaintStretch>& improved(const StretchCosts& costs);
-    // What the order last made costs by `costs`, from the start as `costs`
-    // stands: the sum of what each stretch costs after the one before it.
-    std::size_t cost(const StretchCosts& costs);
+    // What an order of the stretches costs by `costs`, from the start as
+    // `costs` stands: the sum of what each costs after the one before it.
+    std::size_t cost(const std::vector<PaintStretch>& order, const StretchCosts& costs);
 
     // Orders of more stretches than this are not improved and their costs
     // are not kept: the table holds each two.
     static constexpr std::size_t mostImproved = 128;
+    // An improvement moves runs of up to this many stretches together.
+    static constexpr std::size_t longestChain = 2;
 
 private:
     // The costs between each two stretches by id, and from the start: row

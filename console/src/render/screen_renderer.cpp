@@ -237,7 +237,12 @@ void ScreenRenderer::paintNow(const TextScreen& screen, const ScreenDamage* dama
     if (rowsLookedAt > 1) {
         releaseMargins(buffer_, at_);
     }
-    const bool planned = rowsLookedAt > 1 && planPaint(screen, spans);
+    const Plan plan = rowsLookedAt > 1 ? planPaint(screen, spans) : Plan::none;
+    if (plan == Plan::sent) {
+        compareAll_ = false;
+        out_.write(buffer_);
+        return;
+    }
     const std::size_t rowByRowStart = buffer_.size();
     for (int row = 1; row <= lastRow; ++row) {
         const RowSpan& span = spans[static_cast<std::size_t>(row)];
@@ -245,8 +250,9 @@ void ScreenRenderer::paintNow(const TextScreen& screen, const ScreenDamage* dama
             paintRow(row, span.first, span.last, &cells[cellIndex(row, 1)]);
         }
     }
-    if (planned && lengthOnTheLine(planned_) <
-                       lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart))) {
+    if (plan == Plan::tried &&
+        lengthOnTheLine(planned_) <
+            lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart))) {
         // Either way every changed cell shows what the screen holds; only
         // where the paint leaves the cursor and pen differs, and the planned
         // paint sets no margins.
@@ -559,50 +565,26 @@ public:
         : renderer_(renderer), at_(renderer.at_), pen_(renderer.pens_.size()) {}
 
     std::size_t stepCost(const PaintStretch& next) const override {
-        return renderer_.motion_.moveLength(next.row, next.first, at_) + penChange(next.pen);
+        return renderer_.motion_.lengthFrom(renderer_.targets_[next.id], at_) +
+               penChange(pen_, next.pen);
     }
     std::size_t between(const PaintStretch& from, const PaintStretch& to) const override {
-        return renderer_.motion_.moveLength(to.row, to.first, renderer_.exits_[from.id]) +
-               renderer_.penChanges_[static_cast<std::size_t>(from.pen) * pens() +
-                                     static_cast<std::size_t>(to.pen)];
+        return renderer_.motion_.lengthFrom(renderer_.targets_[to.id], renderer_.exits_[from.id]) +
+               penChange(static_cast<std::size_t>(from.pen), to.pen);
     }
     void take(const PaintStretch& next) override {
-        const Pen& wanted = pen(next.pen);
-        carried_ = wanted.foreground >= 0 ? wanted.foreground : foreground();
         pen_ = static_cast<std::size_t>(next.pen);
         at_ = renderer_.exits_[next.id];
     }
 
 private:
-    std::size_t pens() const { return renderer_.pens_.size(); }
-    const Pen& pen(int index) const { return renderer_.pens_[static_cast<std::size_t>(index)]; }
-    // The foreground the terminal writes with: a stretch of spaces keeps
-    // the one before it.
-    int foreground() const {
-        if (pen_ == pens()) {
-            return renderer_.at_.pen.foreground;
-        }
-        const int own = renderer_.pens_[pen_].foreground;
-        return own >= 0 ? own : carried_;
-    }
-    // The table prices the change from the pen of the stretch taken last;
-    // where that kept an earlier foreground which the next one wants, no
-    // foreground is sent.
-    std::size_t penChange(int to) const {
-        const std::size_t table =
-            renderer_.penChanges_[pen_ * pens() + static_cast<std::size_t>(to)];
-        const Pen& wanted = pen(to);
-        if (pen_ == pens() || renderer_.pens_[pen_].foreground >= 0 || wanted.foreground < 0 ||
-            wanted.foreground != carried_ || resets(renderer_.pens_[pen_], wanted)) {
-            return table;
-        }
-        return table - renderer_.profile_.foreground[static_cast<std::size_t>(carried_)].size();
+    std::size_t penChange(std::size_t from, int to) const {
+        return renderer_.penChanges_[from * renderer_.pens_.size() + static_cast<std::size_t>(to)];
     }
 
     const ScreenRenderer& renderer_;
     CursorMotion::Place at_;
-    std::size_t pen_;  // the pen of the stretch taken last; pens(): the start's
-    int carried_ = -1;
+    std::size_t pen_;  // the pen of the stretch taken last; pens_.size(): the start's
 };
 
 std::size_t ScreenRenderer::lengthOnTheLine(std::string_view bytes) const {
@@ -640,6 +622,7 @@ bool ScreenRenderer::collectStretches(const TextScreen& screen, const RowSpans& 
     planner_.clear();
     pens_.clear();
     exits_.clear();
+    targets_.clear();
     const auto& cells = screen.cells();
     const auto penAt = [&](int row, int column) {
         const Cell& cell = cells[cellIndex(row, column)];
@@ -684,6 +667,7 @@ bool ScreenRenderer::collectStretches(const TextScreen& screen, const RowSpans& 
             }
             planner_.add(PaintStretch{row, first, last, static_cast<int>(found - pens_.begin())});
             exits_.push_back(exitOf(row, first, last, &cells[cellIndex(row, 1)]));
+            targets_.push_back(motion_.target(row, first));
             column = last + 1;
         }
     }
@@ -735,9 +719,9 @@ void ScreenRenderer::paintStretches(std::string& out, const std::vector<PaintStr
 // pen's stretches together (the pens ranked so that attributes only a reset
 // takes away come last, and each background's pens follow one another), and
 // each time the cheapest stretch to take next. The cheaper is painted.
-bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) {
+ScreenRenderer::Plan ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) {
     if (!collectStretches(screen, spans)) {
-        return false;
+        return Plan::none;
     }
     penRanks_.resize(pens_.size());
     for (std::size_t i = 0; i < pens_.size(); ++i) {
@@ -757,17 +741,26 @@ bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) 
     const PlanCosts fromStart(*this);
     planner_.byPen(penRanks_);
     planOrder_ = planner_.improved(fromStart);
-    const std::size_t byPenCost = planner_.cost(fromStart);
+    const std::size_t byPenCost = planner_.cost(planOrder_, fromStart);
     PlanCosts costs(*this);
     planner_.cheapestNext(costs);
     const std::vector<PaintStretch>& cheapest = planner_.improved(fromStart);
-    const std::size_t cheapestCost = planner_.cost(fromStart);
+    const std::size_t cheapestCost = planner_.cost(cheapest, fromStart);
+    const std::vector<PaintStretch>& order = byPenCost <= cheapestCost ? planOrder_ : cheapest;
+    // Row by row sends what reading order is priced at, give or take what
+    // a row's own shortcuts save: it is painted as well only where the
+    // planned order is not clearly cheaper.
+    const std::size_t planCost = std::min(byPenCost, cheapestCost);
+    if (planner_.cost(planner_.stretches(), fromStart) > planCost + planCost / 4 + 16) {
+        paintStretches(buffer_, order, screen);
+        return Plan::sent;
+    }
     keepShown(beforePlan_);
     planned_.clear();
-    paintStretches(planned_, byPenCost <= cheapestCost ? planOrder_ : cheapest, screen);
+    paintStretches(planned_, order, screen);
     planEnd_ = at_;
     restoreShown(beforePlan_);
-    return true;
+    return Plan::tried;
 }
 
 ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
@@ -800,7 +793,9 @@ ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,
 
 void ScreenRenderer::setPen(std::string& out, const Pen& wanted, Position& at) const {
     Pen& pen = at.pen;
-    if (resets(pen, wanted)) {
+    const bool mustReset = !pen.known || (pen.bold && !wanted.bold) ||
+                           (pen.blink && !wanted.blink) || (pen.reverse && !wanted.reverse);
+    if (mustReset) {
         out += profile_.resetAttributes;
         pen = Pen{};
         pen.known = true;
@@ -826,11 +821,6 @@ void ScreenRenderer::setPen(std::string& out, const Pen& wanted, Position& at) c
     const int foreground = wanted.foreground >= 0 ? wanted.foreground : pen.foreground;
     pen = wanted;
     pen.foreground = foreground;
-}
-
-bool ScreenRenderer::resets(const Pen& pen, const Pen& wanted) {
-    return !pen.known || (pen.bold && !wanted.bold) || (pen.blink && !wanted.blink) ||
-           (pen.reverse && !wanted.reverse);
 }
 
 bool ScreenRenderer::penServes(const Pen& pen, const Pen& wanted) {

@@ -111,10 +111,12 @@ private:
     void paint(const TextScreen& screen, const ScreenDamage* damage);
     void paintNow(const TextScreen& screen, const ScreenDamage* damage);
     bool cellChanged(int row, int column, const Cell& wanted) const;
-    // The paint of `spans` in a planned order, into planned_, when one is
-    // found; where it leaves the cursor and pen is left in planEnd_. The
-    // renderer's own state is as before.
-    bool planPaint(const TextScreen& screen, const RowSpans& spans);
+    // The paint of `spans` in a planned order: none found; sent, into
+    // buffer_, where it is priced well below painting row by row; or tried,
+    // into planned_, with where it leaves the cursor and pen in planEnd_
+    // and the renderer's own state as before.
+    enum class Plan { none, sent, tried };
+    Plan planPaint(const TextScreen& screen, const RowSpans& spans);
     bool collectStretches(const TextScreen& screen, const RowSpans& spans);
     // Where the cursor stands once a stretch is painted.
     CursorMotion::Place exitOf(int row, int first, int last, const Cell* wanted) const;
@@ -151,8 +153,6 @@ private:
     CursorMotion::Place placeAfter(int row, int last) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
-    // Whether going from `pen` to `wanted` takes a reset of all attributes.
-    static bool resets(const Pen& pen, const Pen& wanted);
     // Whether cells wanting `wanted` may be written with `pen` (a foreground
     // of -1 takes any).
     static bool penServes(const Pen& pen, const Pen& wanted);
@@ -192,7 +192,8 @@ private:
     // The bytes of each change of pen, [from][to] by pen, the last row from
     // the pen the paint starts with: pens are few, and each is priced once.
     std::vector<std::uint8_t> penChanges_;
-    std::vector<CursorMotion::Place> exits_;  // by stretch id
+    std::vector<CursorMotion::Place> exits_;     // by stretch id
+    std::vector<CursorMotion::Target> targets_;  // by stretch id
     std::vector<PaintStretch> planOrder_;
     Shown beforePlan_;
     Position planEnd_;
