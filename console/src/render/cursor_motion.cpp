@@ -174,40 +174,42 @@ CursorMotion::Target CursorMotion::target(int row, int column) const {
     return target;
 }
 
-// The same ways as cheapestWay, by their lengths alone.
+// The same ways as cheapestWay, by their lengths alone: the way along the
+// row is the same whichever way brought the cursor to it.
 std::size_t CursorMotion::lengthFrom(const Target& target, const Place& at) const {
     if (at.row == target.row && at.column == target.column) {
         return 0;
     }
-    std::size_t best = std::min(target.address, target.home);
-    const auto along = [&](std::size_t toRow, int from) {
-        if (toRow >= best) {
-            return;
-        }
+    const auto along = [&](int from) -> std::size_t {
         if (from == target.column) {
-            best = toRow;
-            return;
+            return 0;
         }
-        std::size_t cost = std::min(target.columnAddress, target.fromRowStart);
-        if (from > 0) {
-            cost =
-                std::min(cost, target.column > from
-                                   ? lengthOf(profile_.forward, forward_, target.column - from)
-                                   : lengthOf(profile_.backward, backward_, from - target.column));
+        const std::size_t anywhere = std::min(target.columnAddress, target.fromRowStart);
+        if (from <= 0) {
+            return anywhere;
         }
-        best = std::min(best, toRow + cost);
+        return std::min(anywhere,
+                        target.column > from
+                            ? lengthOf(profile_.forward, forward_, target.column - from)
+                            : lengthOf(profile_.backward, backward_, from - target.column));
     };
+    std::size_t best = std::min(target.address, target.home);
     if (at.row == target.row) {
-        along(0, at.column);
-    } else if (at.row > 0 && at.column > 0) {
-        along(target.rowAddress, at.column);
-        along(target.row > at.row ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
-                                  : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row),
-              at.column);
-        if (target.row == at.row + 1 && !profile_.newline.empty()) {
-            // The tty sends a newline as a carriage return and a line feed.
-            along(2, 1);
-        }
+        return std::min(best, along(at.column));
+    }
+    if (at.row <= 0 || at.column <= 0) {
+        return best;
+    }
+    const std::size_t rows = target.row > at.row
+                                 ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
+                                 : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row);
+    const std::size_t toRow = std::min(target.rowAddress, rows);
+    if (toRow < best) {
+        best = std::min(best, toRow + along(at.column));
+    }
+    if (target.row == at.row + 1 && !profile_.newline.empty()) {
+        // The tty sends a newline as a carriage return and a line feed.
+        best = std::min(best, 2 + along(1));
     }
     return best;
 }

@@ -99,16 +99,18 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
         return order_;
     }
     knowCosts(costs);
-    // The order as ids; n: the start, or the end.
-    sequence_.resize(n);
+    // The order as ids, then n: the end (and before the first, the start).
+    sequence_.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i) {
         sequence_[i] = order_[i].id;
     }
-    const auto at = [this, n](std::size_t place) { return place < n ? sequence_[place] : n; };
-    const auto stepCost = [this](std::size_t from, std::size_t to) {
-        return static_cast<long>(step(from, to));
+    sequence_[n] = n;
+    const std::size_t side = n + 1;
+    const std::uint16_t* const table = costs_.data();
+    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
+        return static_cast<long>(table[from * side + to]);
     };
-    constexpr int passes = 4;
+    constexpr int passes = 3;
     for (int pass = 0; pass < passes; ++pass) {
         bool moved = false;
         for (std::size_t length = 1; length <= longestChain; ++length) {
@@ -116,16 +118,21 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
                 const std::size_t first = sequence_[p];
                 const std::size_t last = sequence_[p + length - 1];
                 const std::size_t before = p > 0 ? sequence_[p - 1] : n;
-                const std::size_t after = at(p + length);
+                const std::size_t after = sequence_[p + length];
                 const long saved =
                     stepCost(before, first) + stepCost(last, after) - stepCost(before, after);
+                // Into slot q, between a and b: the slots next to the run
+                // change nothing.
+                const std::uint16_t* const fromLast = table + last * side;
                 long best = 0;
                 std::size_t bestSlot = 0;
-                std::size_t a = n;  // what stands before slot q
+                std::size_t a = n;
                 for (std::size_t q = 0; q <= n; ++q) {
-                    const std::size_t b = at(q);
+                    const std::size_t b = sequence_[q];
                     if (q < p || q > p + length) {
-                        const long added = stepCost(a, first) + stepCost(last, b) - stepCost(a, b);
+                        const long added = static_cast<long>(table[a * side + first]) +
+                                           static_cast<long>(fromLast[b]) -
+                                           static_cast<long>(table[a * side + b]);
                         if (saved - added > best) {
                             best = saved - added;
                             bestSlot = q;

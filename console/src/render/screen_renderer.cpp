@@ -1,6 +1,7 @@
 #include "render/screen_renderer.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -425,9 +426,13 @@ void ScreenRenderer::moveByAddress(std::string& out, int row, int column, Positi
         return;
     }
     const std::string* columnAddress = at.row == row ? profile_.columnAddress.at(column) : nullptr;
-    const std::string& address = motion_.cursorAddress(row, column);
-    out += columnAddress != nullptr && columnAddress->size() < address.size() ? *columnAddress
-                                                                              : address;
+    // The cursor address is made only where it is the one sent.
+    if (columnAddress != nullptr &&
+        columnAddress->size() < motion_.cursorAddressLength(row, column)) {
+        out += *columnAddress;
+    } else {
+        out += motion_.cursorAddress(row, column);
+    }
     at.row = row;
     at.column = column;
 }
@@ -755,11 +760,14 @@ ScreenRenderer::Plan ScreenRenderer::planPaint(const TextScreen& screen, const R
         paintStretches(buffer_, order, screen);
         return Plan::sent;
     }
-    keepShown(beforePlan_);
+    if (!beforePlan_) {
+        beforePlan_ = std::make_unique<Shown>();
+    }
+    keepShown(*beforePlan_);
     planned_.clear();
     paintStretches(planned_, order, screen);
     planEnd_ = at_;
-    restoreShown(beforePlan_);
+    restoreShown(*beforePlan_);
     return Plan::tried;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,7 +196,9 @@ private:
     std::vector<CursorMotion::Place> exits_;     // by stretch id
     std::vector<CursorMotion::Target> targets_;  // by stretch id
     std::vector<PaintStretch> planOrder_;
-    Shown beforePlan_;
+    // What the terminal showed before a planned paint that is tried beside
+    // row by row; made the first time one is.
+    std::unique_ptr<Shown> beforePlan_;
     Position planEnd_;
     std::string planned_;
 };
