@@ -21,14 +21,18 @@ std::uint16_t CursorMotion::knownLength(const CountedCapability& capability, int
                : static_cast<std::uint16_t>(std::min<std::size_t>(bytes->size() + 2, 0xFFFF));
 }
 
-// The cheapest way from `at` to the cell, by the lengths alone; of ways as
-// short as each other the one found first.
-CursorMotion::Way CursorMotion::cheapestWay(int row, int column, const Place& at) const {
+// The cheapest way from `at` to the target, by the lengths alone; of ways
+// as short as each other the one found first. The way along the row is the
+// same whichever way brought the cursor to it.
+CursorMotion::Way CursorMotion::wayFrom(const Target& target, const Place& at) const {
     Way best;
-    best.cost = cursorAddressLength(row, column);
-    const auto consider = [&best](ToRow toRow, std::size_t toRowCost, AlongRow along,
-                                  std::size_t alongCost) {
-        const std::size_t cost = toRowCost + alongCost;
+    best.cost = target.address;
+    if (at.row == target.row && at.column == target.column) {
+        best.address = false;
+        best.cost = 0;
+        return best;
+    }
+    const auto take = [&best](ToRow toRow, AlongRow along, std::size_t cost) {
         if (cost < best.cost) {
             best.address = false;
             best.toRow = toRow;
@@ -36,68 +40,98 @@ CursorMotion::Way CursorMotion::cheapestWay(int row, int column, const Place& at
             best.cost = cost;
         }
     };
-    // What reaches the column from anywhere on its row, the same for each
-    // way to the row: its address, or a carriage return and a move right.
-    const std::size_t address = lengthOf(profile_.columnAddress, columnAddresses_, column);
-    std::size_t fromRowStart = none;
-    AlongRow fromRowStartWay = AlongRow::carriageReturn;
-    if (!profile_.carriageReturn.empty()) {
-        // A carriage return works even while the cursor waits to wrap.
-        if (column == 1) {
-            fromRowStart = profile_.carriageReturn.size();
-        } else {
-            const std::size_t rest = lengthOf(profile_.forward, forward_, column - 1);
-            fromRowStartWay = AlongRow::carriageReturnForward;
-            fromRowStart = rest != none ? profile_.carriageReturn.size() + rest : none;
+    take(ToRow::home, AlongRow::stay, target.home);
+    struct Along {
+        AlongRow way = AlongRow::stay;
+        std::size_t cost = 0;
+    };
+    // From column `from` (-1: not known): its address, a relative move, or
+    // a carriage return (which works even while the cursor waits to wrap)
+    // and a move right.
+    const auto along = [&](int from) {
+        if (from == target.column) {
+            return Along{};
         }
-    }
-    // Along the row, from column `from` (-1: not known), after `toRow`
-    // brought the cursor to this row for `toRowCost`.
-    const auto along = [&](ToRow toRow, std::size_t toRowCost, int from) {
-        if (toRowCost >= best.cost) {
-            return;  // nothing along the row costs less than nothing
-        }
-        if (from == column) {
-            consider(toRow, toRowCost, AlongRow::stay, 0);
-            return;
-        }
-        if (address != none) {
-            consider(toRow, toRowCost, AlongRow::columnAddress, address);
-        }
+        Along cheapest{AlongRow::columnAddress, target.columnAddress};
         if (from > 0) {
-            const std::size_t step = column > from
-                                         ? lengthOf(profile_.forward, forward_, column - from)
-                                         : lengthOf(profile_.backward, backward_, from - column);
-            if (step != none) {
-                consider(toRow, toRowCost, column > from ? AlongRow::forward : AlongRow::backward,
-                         step);
+            const bool right = target.column > from;
+            const std::size_t step =
+                right ? lengthOf(profile_.forward, forward_, target.column - from)
+                      : lengthOf(profile_.backward, backward_, from - target.column);
+            if (step < cheapest.cost) {
+                cheapest = {right ? AlongRow::forward : AlongRow::backward, step};
             }
         }
-        if (fromRowStart != none) {
-            consider(toRow, toRowCost, fromRowStartWay, fromRowStart);
+        if (target.fromRowStart < cheapest.cost) {
+            cheapest = {
+                target.column == 1 ? AlongRow::carriageReturn : AlongRow::carriageReturnForward,
+                target.fromRowStart};
         }
+        return cheapest;
     };
-    if (row == 1 && column == 1 && !profile_.home.empty()) {
-        consider(ToRow::home, profile_.home.size(), AlongRow::stay, 0);
+    if (at.row == target.row) {
+        const Along way = along(at.column);
+        take(ToRow::stay, way.way, way.cost);
+        return best;
     }
-    if (at.row == row) {
-        along(ToRow::stay, 0, at.column);
-    } else if (at.row > 0 && at.column > 0) {
-        // Down or up first, keeping the column, or a newline to the next
-        // row's start (never from the last row, which it would scroll).
-        const std::size_t rowAddress = lengthOf(profile_.rowAddress, rowAddresses_, row);
-        if (rowAddress != none) {
-            along(ToRow::rowAddress, rowAddress, at.column);
+    if (at.row <= 0 || at.column <= 0) {
+        return best;
+    }
+    // Down or up first, keeping the column, or a newline to the next row's
+    // start (never from the last row, which it would scroll).
+    const bool down = target.row > at.row;
+    const std::size_t rows = down ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
+                                  : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row);
+    if (std::min(target.rowAddress, rows) < best.cost) {
+        const Along way = along(at.column);
+        take(ToRow::rowAddress, way.way, target.rowAddress + way.cost);
+        take(down ? ToRow::rowsDown : ToRow::rowsUp, way.way, rows + way.cost);
+    }
+    // The tty sends a newline as a carriage return and a line feed.
+    constexpr std::size_t newline = 2;
+    if (target.row == at.row + 1 && !profile_.newline.empty() && newline < best.cost) {
+        const Along way = along(1);
+        take(ToRow::newline, way.way, newline + way.cost);
+    }
+    return best;
+}
+
+// The same ways as wayFrom, by their lengths alone: the way along the
+// row is the same whichever way brought the cursor to it.
+std::size_t CursorMotion::lengthFrom(const Target& target, const Place& at) const {
+    if (at.row == target.row && at.column == target.column) {
+        return 0;
+    }
+    const auto along = [&](int from) -> std::size_t {
+        if (from == target.column) {
+            return 0;
         }
-        const std::size_t rows = row > at.row ? lengthOf(profile_.rowsDown, rowsDown_, row - at.row)
-                                              : lengthOf(profile_.rowsUp, rowsUp_, at.row - row);
-        if (rows != none) {
-            along(row > at.row ? ToRow::rowsDown : ToRow::rowsUp, rows, at.column);
+        const std::size_t anywhere = std::min(target.columnAddress, target.fromRowStart);
+        if (from <= 0) {
+            return anywhere;
         }
-        if (row == at.row + 1 && !profile_.newline.empty()) {
-            // The tty sends a newline as a carriage return and a line feed.
-            along(ToRow::newline, 2, 1);
-        }
+        return std::min(anywhere,
+                        target.column > from
+                            ? lengthOf(profile_.forward, forward_, target.column - from)
+                            : lengthOf(profile_.backward, backward_, from - target.column));
+    };
+    std::size_t best = std::min(target.address, target.home);
+    if (at.row == target.row) {
+        return std::min(best, along(at.column));
+    }
+    if (at.row <= 0 || at.column <= 0) {
+        return best;
+    }
+    const std::size_t rows = target.row > at.row
+                                 ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
+                                 : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row);
+    const std::size_t toRow = std::min(target.rowAddress, rows);
+    if (toRow < best) {
+        best = std::min(best, toRow + along(at.column));
+    }
+    if (target.row == at.row + 1 && !profile_.newline.empty()) {
+        // The tty sends a newline as a carriage return and a line feed.
+        best = std::min(best, 2 + along(1));
     }
     return best;
 }
@@ -106,7 +140,7 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
     if (at.row == row && at.column == column) {
         return;
     }
-    const Way best = cheapestWay(row, column, at);
+    const Way best = wayFrom(target(row, column), at);
     if (best.address) {
         out += cursorAddress(row, column);
         at.row = row;
@@ -172,46 +206,6 @@ CursorMotion::Target CursorMotion::target(int row, int column) const {
     }
     target.rowAddress = lengthOf(profile_.rowAddress, rowAddresses_, row);
     return target;
-}
-
-// The same ways as cheapestWay, by their lengths alone: the way along the
-// row is the same whichever way brought the cursor to it.
-std::size_t CursorMotion::lengthFrom(const Target& target, const Place& at) const {
-    if (at.row == target.row && at.column == target.column) {
-        return 0;
-    }
-    const auto along = [&](int from) -> std::size_t {
-        if (from == target.column) {
-            return 0;
-        }
-        const std::size_t anywhere = std::min(target.columnAddress, target.fromRowStart);
-        if (from <= 0) {
-            return anywhere;
-        }
-        return std::min(anywhere,
-                        target.column > from
-                            ? lengthOf(profile_.forward, forward_, target.column - from)
-                            : lengthOf(profile_.backward, backward_, from - target.column));
-    };
-    std::size_t best = std::min(target.address, target.home);
-    if (at.row == target.row) {
-        return std::min(best, along(at.column));
-    }
-    if (at.row <= 0 || at.column <= 0) {
-        return best;
-    }
-    const std::size_t rows = target.row > at.row
-                                 ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
-                                 : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row);
-    const std::size_t toRow = std::min(target.rowAddress, rows);
-    if (toRow < best) {
-        best = std::min(best, toRow + along(at.column));
-    }
-    if (target.row == at.row + 1 && !profile_.newline.empty()) {
-        // The tty sends a newline as a carriage return and a line feed.
-        best = std::min(best, 2 + along(1));
-    }
-    return best;
 }
 
 const std::string& CursorMotion::cursorAddress(int row, int column) const {

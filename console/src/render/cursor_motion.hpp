@@ -68,7 +68,7 @@ private:
         AlongRow along = AlongRow::stay;
         std::size_t cost = 0;
     };
-    Way cheapestWay(int row, int column, const Place& at) const;
+    Way wayFrom(const Target& target, const Place& at) const;
 
     // The lengths of a counted capability's strings by count or place, two
     // more than the length (0: not asked yet, 1: none), so that the cheapest
