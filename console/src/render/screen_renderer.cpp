@@ -536,16 +536,17 @@ ScreenRenderer::Erase ScreenRenderer::eraseFor(int row, int column, int end, con
     if (!blank || !profile_.eraseUsesBackground) {
         return Erase::none;
     }
-    const auto count = static_cast<std::size_t>(end - column + 1);
+    const int count = end - column + 1;
     const bool toRowEnd = columns_ == TextScreen::columns && end == TextScreen::columns &&
                           !(profile_.bottomRightScrolls && row == rows_);
     if (toRowEnd && !profile_.clearToEndOfLine.empty() &&
-        profile_.clearToEndOfLine.size() < count) {
+        profile_.clearToEndOfLine.size() < static_cast<std::size_t>(count)) {
         return Erase::toRowEnd;
     }
-    const std::string* erase = profile_.eraseCharacters.at(static_cast<int>(count));
+    const std::string* erase = profile_.eraseCharacters.at(count);
     // The cursor stays: a move follows, hence the margin.
-    return erase != nullptr && erase->size() + 4 < count ? Erase::count : Erase::none;
+    return erase != nullptr && erase->size() + 4 < static_cast<std::size_t>(count) ? Erase::count
+                                                                                   : Erase::none;
 }
 
 // Where the cursor stands after writing a row's cells up to `last`. At the
@@ -567,7 +568,9 @@ CursorMotion::Place ScreenRenderer::placeAfter(int row, int last) const {
 class ScreenRenderer::PlanCosts final : public StretchCosts {
 public:
     explicit PlanCosts(const ScreenRenderer& renderer)
-        : renderer_(renderer), at_(renderer.at_), pen_(renderer.pens_.size()) {}
+        : renderer_(renderer),
+          at_{renderer.at_.row, renderer.at_.column},
+          pen_(renderer.pens_.size()) {}
 
     std::size_t stepCost(const PaintStretch& next) const override {
         return renderer_.motion_.lengthFrom(renderer_.targets_[next.id], at_) +
