@@ -10,6 +10,7 @@
 #include "console/text_screen.hpp"
 #include "model/cp437.hpp"
 #include "recording_sink.hpp"
+#include "render/deferred_paint.hpp"
 #include "render/screen_renderer.hpp"
 #include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
@@ -255,11 +256,20 @@ TEST(RendererMargins, APaintOfSeveralRowsAfterTurnsResetsTheMarginsFirst) {
         shown.sent();
     }
     ASSERT_NE(shown.renderer.marginsReset(), "") << "the turns set margins";
-    shown.screen.setColors(14, 1);
-    for (const int row : {5, 12, 18}) {
+    // A new round's screen, painted at once: rows in two colours each,
+    // which a planned paint takes pen by pen.
+    console::DeferredPaint held(shown.renderer);
+    shown.screen.setObserver(&held);
+    for (int row = 2; row <= 20; ++row) {
+        shown.screen.setColors(14, 1);
         shown.screen.moveCursor(row, 3);
-        shown.screen.printLine("Your Lucky Lotto 6/39 Numbers are:");
+        shown.screen.printLine("Your Lucky Lotto");
+        shown.screen.setColors(10, 3);
+        shown.screen.moveCursor(row, 40);
+        shown.screen.printLine("6/39 Numbers are:");
     }
+    held.flush(shown.screen);
+    shown.screen.setObserver(&shown.renderer);
     const std::string bytes = shown.sent();
     EXPECT_EQ(bytes.rfind(shown.profile.clearMargins, 0), 0U)
         << testing::PrintToString(bytes.substr(0, 16));
