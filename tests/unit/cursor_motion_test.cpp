@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -145,6 +146,43 @@ TEST(CursorMotionTest, AddressLengthMatchesTheAddress) {
     EXPECT_EQ(motion.cursorAddress(10, 20), "\x1b[10;20H");
     EXPECT_EQ(motion.cursorAddressLength(10, 20), 8u);
     EXPECT_EQ(motion.cursorAddressLength(3, 4), 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// The price of a move, worked out from the lengths alone, is what the move
+// sends on the line (a newline as CR LF where the tty makes it so), from
+// anywhere to anywhere, on terminals with each kind of motion.
+TEST(CursorMotionTest, TheLengthOfAMoveIsWhatItSends) {
+    for (const char* terminal : {"xterm-256color", xtermWithNewline, "linux", "screen-256color",
+                                 "vt100", "vt52", addressAndLongHome}) {
+        const TerminalProfile& profile = profileOf(terminal);
+        const CursorMotion motion(profile);
+        const int rows[] = {1, 2, 5, 12, 13, 24, 25};
+        const int columns[] = {-1, 1, 2, 7, 40, 41, 79, 80};
+        for (const int fromRow : {-1, 1, 2, 5, 12, 13, 24, 25}) {
+            for (const int fromColumn : columns) {
+                for (const int row : rows) {
+                    for (const int column : columns) {
+                        if (column < 1) {
+                            continue;
+                        }
+                        CursorMotion::Place at{fromRow, fromColumn};
+                        const std::size_t priced = motion.moveLength(row, column, at);
+                        std::string out;
+                        motion.moveTo(out, row, column, at);
+                        const auto newlines = static_cast<std::size_t>(
+                            profile.newline.empty() ? 0 : std::count(out.begin(), out.end(), '\n'));
+                        ASSERT_EQ(priced, out.size() + newlines)
+                            << terminal << " from " << fromRow << "," << fromColumn << " to " << row
+                            << "," << column;
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

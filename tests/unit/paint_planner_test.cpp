@@ -91,6 +91,9 @@ TEST(PaintPlanner, ImprovedMovesStretchesToWhereTheyCostLeast) {
     EXPECT_EQ(costOf(improved), 15U) << "rows 1, 3 in pen 0, then 2, 4 in pen 1";
     EXPECT_EQ(improved.size(), 4U);
     EXPECT_EQ(rowsOf(planner.improved(costs)), rowsOf(improved)) << "nothing more to save";
+    EXPECT_EQ(planner.cost(improved, costs), 15U) << "priced from the table";
+    EXPECT_EQ(planner.cost(planner.byPen({1, 0}), costs), 28U);
+    EXPECT_EQ(planner.cost(planner.stretches(), costs), 33U) << "reading order";
 }
 
 TEST(PaintPlanner, CheapestNextTakesReadingOrderAmongEquals) {

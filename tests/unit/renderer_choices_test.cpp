@@ -10,6 +10,7 @@
 #include "console/text_screen.hpp"
 #include "model/cp437.hpp"
 #include "recording_sink.hpp"
+#include "render/deferred_paint.hpp"
 #include "render/screen_renderer.hpp"
 #include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
@@ -240,4 +241,38 @@ TEST(RendererWrap, AfterTheLastColumnATerminalThatWrapsAtOnceIsAddressed) {
     shown.screen.moveCursor(5, 3);
     shown.screen.printLine("o");
     EXPECT_EQ(shown.sent(), shown.profile.cursorAddress(5, 3) + "o");
+}
+
+// A paint of more than one row after turns within margins moves as if the
+// terminal had its full width: the margins are reset before it.
+TEST(RendererMargins, APaintOfSeveralRowsAfterTurnsResetsTheMarginsFirst) {
+    Shown shown("xterm-256color");
+    ASSERT_TRUE(shown.profile.setMargins);
+    paintPromptRow(shown.screen);
+    widgets::Marquee marquee;
+    const std::string prompt = "Want another set (Y/N) ?    Remember, our schools win too !!!   ";
+    for (int step = 0; step < 3; ++step) {
+        marquee.tick(shown.screen, prompt, 23);
+        shown.sent();
+    }
+    ASSERT_NE(shown.renderer.marginsReset(), "") << "the turns set margins";
+    // A new round's screen, painted at once: rows in two colours each,
+    // which a planned paint takes pen by pen.
+    console::DeferredPaint held(shown.renderer);
+    shown.screen.setObserver(&held);
+    for (int row = 2; row <= 20; ++row) {
+        shown.screen.setColors(14, 1);
+        shown.screen.moveCursor(row, 3);
+        shown.screen.printLine("Your Lucky Lotto");
+        shown.screen.setColors(10, 3);
+        shown.screen.moveCursor(row, 40);
+        shown.screen.printLine("6/39 Numbers are:");
+    }
+    held.flush(shown.screen);
+    shown.screen.setObserver(&shown.renderer);
+    const std::string bytes = shown.sent();
+    EXPECT_EQ(bytes.rfind(shown.profile.clearMargins, 0), 0U)
+        << testing::PrintToString(bytes.substr(0, 16));
+    EXPECT_EQ(shown.renderer.marginsReset(), "");
+    EXPECT_EQ(shown.firstDifference(), "");
 }

@@ -9,71 +9,129 @@
 
 namespace console {
 
-std::size_t CursorMotion::costOf(const std::string& bytes) const {
-    // The tty sends a newline as a carriage return and a line feed.
-    return &bytes == &profile_.newline ? 2 : bytes.size();
+std::size_t CursorMotion::lengthOutsideTables(const CountedCapability& capability, int n) {
+    const std::string* bytes = capability.at(n);
+    return bytes != nullptr ? bytes->size() : none;
 }
 
-// The cheapest way from `at` to the cell; no parts: the cursor address.
-CursorMotion::Way CursorMotion::cheapestWay(int row, int column, const Place& at) const {
+std::uint16_t CursorMotion::knownLength(const CountedCapability& capability, int n) {
+    const std::string* bytes = capability.at(n);
+    return bytes == nullptr
+               ? 1
+               : static_cast<std::uint16_t>(std::min<std::size_t>(bytes->size() + 2, 0xFFFF));
+}
+
+// The cheapest way from `at` to the target, by the lengths alone; of ways
+// as short as each other the one found first. The way along the row is the
+// same whichever way brought the cursor to it.
+CursorMotion::Way CursorMotion::wayFrom(const Target& target, const Place& at) const {
     Way best;
-    best.cost = cursorAddressLength(row, column);
-    const auto consider = [&](const std::string* a, const std::string* b, const std::string* c) {
-        const std::array<const std::string*, 3> parts{a, b, c};
-        std::size_t cost = 0;
-        for (const std::string* part : parts) {
-            cost += part != nullptr ? costOf(*part) : 0;
-        }
-        if (cost < best.cost) {
-            best.parts = parts;
-            best.cost = cost;
-            best.address = false;
-        }
-    };
-    // Along the row, from column `from` (-1: not known), after `first`
-    // brought the cursor to this row.
-    const auto along = [&](const std::string* first, int from) {
-        if (from == column) {
-            consider(first, nullptr, nullptr);
-            return;
-        }
-        if (const std::string* address = profile_.columnAddress.at(column)) {
-            consider(first, address, nullptr);
-        }
-        if (from > 0) {
-            const std::string* step = column > from ? profile_.forward.at(column - from)
-                                                    : profile_.backward.at(from - column);
-            if (step != nullptr) {
-                consider(first, step, nullptr);
-            }
-        }
-        if (!profile_.carriageReturn.empty()) {
-            // A carriage return works even while the cursor waits to wrap.
-            if (column == 1) {
-                consider(first, &profile_.carriageReturn, nullptr);
-            } else if (const std::string* rest = profile_.forward.at(column - 1)) {
-                consider(first, &profile_.carriageReturn, rest);
-            }
-        }
-    };
-    if (row == 1 && column == 1 && !profile_.home.empty()) {
-        consider(&profile_.home, nullptr, nullptr);
+    best.cost = target.address;
+    if (at.row == target.row && at.column == target.column) {
+        best.address = false;
+        best.cost = 0;
+        return best;
     }
-    if (at.row == row) {
-        along(nullptr, at.column);
-    } else if (at.row > 0 && at.column > 0) {
-        // Down or up first, keeping the column, or a newline to the next
-        // row's start (never from the last row, which it would scroll).
-        if (const std::string* address = profile_.rowAddress.at(row)) {
-            along(address, at.column);
+    const auto take = [&best](ToRow toRow, AlongRow along, std::size_t cost) {
+        if (cost < best.cost) {
+            best.address = false;
+            best.toRow = toRow;
+            best.along = along;
+            best.cost = cost;
         }
-        if (const std::string* rows = row > at.row ? profile_.rowsDown.at(row - at.row)
-                                                   : profile_.rowsUp.at(at.row - row)) {
-            along(rows, at.column);
+    };
+    take(ToRow::home, AlongRow::stay, target.home);
+    struct Along {
+        AlongRow way = AlongRow::stay;
+        std::size_t cost = 0;
+    };
+    // From column `from` (-1: not known): its address, a relative move, or
+    // a carriage return (which works even while the cursor waits to wrap)
+    // and a move right.
+    const auto along = [&](int from) {
+        if (from == target.column) {
+            return Along{};
         }
-        if (row == at.row + 1 && !profile_.newline.empty()) {
-            along(&profile_.newline, 1);
+        Along cheapest{AlongRow::columnAddress, target.columnAddress};
+        if (from > 0) {
+            const bool right = target.column > from;
+            const std::size_t step =
+                right ? lengthOf(profile_.forward, forward_, target.column - from)
+                      : lengthOf(profile_.backward, backward_, from - target.column);
+            if (step < cheapest.cost) {
+                cheapest = {right ? AlongRow::forward : AlongRow::backward, step};
+            }
         }
+        if (target.fromRowStart < cheapest.cost) {
+            cheapest = {
+                target.column == 1 ? AlongRow::carriageReturn : AlongRow::carriageReturnForward,
+                target.fromRowStart};
+        }
+        return cheapest;
+    };
+    if (at.row == target.row) {
+        const Along way = along(at.column);
+        take(ToRow::stay, way.way, way.cost);
+        return best;
+    }
+    if (at.row <= 0 || at.column <= 0) {
+        return best;
+    }
+    // Down or up first, keeping the column, or a newline to the next row's
+    // start (never from the last row, which it would scroll).
+    const bool down = target.row > at.row;
+    const std::size_t rows = down ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
+                                  : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row);
+    if (std::min(target.rowAddress, rows) < best.cost) {
+        const Along way = along(at.column);
+        take(ToRow::rowAddress, way.way, target.rowAddress + way.cost);
+        take(down ? ToRow::rowsDown : ToRow::rowsUp, way.way, rows + way.cost);
+    }
+    // The tty sends a newline as a carriage return and a line feed.
+    constexpr std::size_t newline = 2;
+    if (target.row == at.row + 1 && !profile_.newline.empty() && newline < best.cost) {
+        const Along way = along(1);
+        take(ToRow::newline, way.way, newline + way.cost);
+    }
+    return best;
+}
+
+// The same ways as wayFrom, by their lengths alone: the way along the
+// row is the same whichever way brought the cursor to it.
+std::size_t CursorMotion::lengthFrom(const Target& target, const Place& at) const {
+    if (at.row == target.row && at.column == target.column) {
+        return 0;
+    }
+    const auto along = [&](int from) -> std::size_t {
+        if (from == target.column) {
+            return 0;
+        }
+        const std::size_t anywhere = std::min(target.columnAddress, target.fromRowStart);
+        if (from <= 0) {
+            return anywhere;
+        }
+        return std::min(anywhere,
+                        target.column > from
+                            ? lengthOf(profile_.forward, forward_, target.column - from)
+                            : lengthOf(profile_.backward, backward_, from - target.column));
+    };
+    std::size_t best = std::min(target.address, target.home);
+    if (at.row == target.row) {
+        return std::min(best, along(at.column));
+    }
+    if (at.row <= 0 || at.column <= 0) {
+        return best;
+    }
+    const std::size_t rows = target.row > at.row
+                                 ? lengthOf(profile_.rowsDown, rowsDown_, target.row - at.row)
+                                 : lengthOf(profile_.rowsUp, rowsUp_, at.row - target.row);
+    const std::size_t toRow = std::min(target.rowAddress, rows);
+    if (toRow < best) {
+        best = std::min(best, toRow + along(at.column));
+    }
+    if (target.row == at.row + 1 && !profile_.newline.empty()) {
+        // The tty sends a newline as a carriage return and a line feed.
+        best = std::min(best, 2 + along(1));
     }
     return best;
 }
@@ -82,22 +140,72 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
     if (at.row == row && at.column == column) {
         return;
     }
-    const Way best = cheapestWay(row, column, at);
-    if (!best.address) {
-        for (const std::string* part : best.parts) {
-            if (part != nullptr) {
-                out += *part;
-            }
-        }
-    } else {
+    const Way best = wayFrom(target(row, column), at);
+    if (best.address) {
         out += cursorAddress(row, column);
+        at.row = row;
+        at.column = column;
+        return;
+    }
+    int from = at.column;
+    switch (best.toRow) {
+    case ToRow::stay:
+        break;
+    case ToRow::home:
+        out += profile_.home;
+        break;
+    case ToRow::rowAddress:
+        out += *profile_.rowAddress.at(row);
+        break;
+    case ToRow::rowsUp:
+        out += *profile_.rowsUp.at(at.row - row);
+        break;
+    case ToRow::rowsDown:
+        out += *profile_.rowsDown.at(row - at.row);
+        break;
+    case ToRow::newline:
+        out += profile_.newline;
+        from = 1;
+        break;
+    }
+    switch (best.along) {
+    case AlongRow::stay:
+        break;
+    case AlongRow::columnAddress:
+        out += *profile_.columnAddress.at(column);
+        break;
+    case AlongRow::forward:
+        out += *profile_.forward.at(column - from);
+        break;
+    case AlongRow::backward:
+        out += *profile_.backward.at(from - column);
+        break;
+    case AlongRow::carriageReturn:
+        out += profile_.carriageReturn;
+        break;
+    case AlongRow::carriageReturnForward:
+        out += profile_.carriageReturn;
+        out += *profile_.forward.at(column - 1);
+        break;
     }
     at.row = row;
     at.column = column;
 }
 
-std::size_t CursorMotion::moveLength(int row, int column, const Place& at) const {
-    return at.row == row && at.column == column ? 0 : cheapestWay(row, column, at).cost;
+CursorMotion::Target CursorMotion::target(int row, int column) const {
+    Target target;
+    target.row = row;
+    target.column = column;
+    target.address = cursorAddressLength(row, column);
+    target.home = row == 1 && column == 1 && !profile_.home.empty() ? profile_.home.size() : none;
+    target.columnAddress = lengthOf(profile_.columnAddress, columnAddresses_, column);
+    target.fromRowStart = none;
+    if (!profile_.carriageReturn.empty()) {
+        const std::size_t rest = column == 1 ? 0 : lengthOf(profile_.forward, forward_, column - 1);
+        target.fromRowStart = rest != none ? profile_.carriageReturn.size() + rest : none;
+    }
+    target.rowAddress = lengthOf(profile_.rowAddress, rowAddresses_, row);
+    return target;
 }
 
 const std::string& CursorMotion::cursorAddress(int row, int column) const {

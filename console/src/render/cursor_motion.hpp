@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "console/text_screen.hpp"
@@ -29,22 +30,68 @@ public:
     // Appends the shortest way from `at` to the cell, and sets `at` to it.
     void moveTo(std::string& out, int row, int column, Place& at) const;
     // What that way comes to on the line, without making it.
-    std::size_t moveLength(int row, int column, const Place& at) const;
+    std::size_t moveLength(int row, int column, const Place& at) const {
+        return lengthFrom(target(row, column), at);
+    }
+    // A cell to move to, with the lengths of the ways to it that do not
+    // depend on where the cursor stands, for pricing many moves to it.
+    struct Target {
+        int row = 1;
+        int column = 1;
+        std::size_t address = 0;        // its cursor address
+        std::size_t home = 0;           // home, where it is the first cell
+        std::size_t columnAddress = 0;  // its column's address
+        std::size_t fromRowStart = 0;   // a carriage return and a move right
+        std::size_t rowAddress = 0;     // its row's address
+    };
+    Target target(int row, int column) const;
+    std::size_t lengthFrom(const Target& target, const Place& at) const;
     // The cursor address of a cell, valid until the next one is made.
     const std::string& cursorAddress(int row, int column) const;
     std::size_t cursorAddressLength(int row, int column) const;
 
 private:
-    // A way to a cell: the cursor address, or up to three strings sent one
-    // after another (nullptr: none); and its length on the line.
+    // The first part of a way, which brings the cursor to the row, and the
+    // second, along it; a cursor address is neither.
+    enum class ToRow : std::uint8_t { stay, home, rowAddress, rowsUp, rowsDown, newline };
+    enum class AlongRow : std::uint8_t {
+        stay,
+        columnAddress,
+        forward,
+        backward,
+        carriageReturn,
+        carriageReturnForward
+    };
     struct Way {
         bool address = true;
-        std::array<const std::string*, 3> parts{};
+        ToRow toRow = ToRow::stay;
+        AlongRow along = AlongRow::stay;
         std::size_t cost = 0;
     };
-    Way cheapestWay(int row, int column, const Place& at) const;
-    // The bytes that reach the terminal for one of the profile's strings.
-    std::size_t costOf(const std::string& bytes) const;
+    Way wayFrom(const Target& target, const Place& at) const;
+
+    // The lengths of a counted capability's strings by count or place, two
+    // more than the length (0: not asked yet, 1: none), so that the cheapest
+    // way is found without looking at a string; a string is made when its
+    // length is first asked for, as the profile makes it.
+    template <std::size_t size>
+    struct Lengths {
+        std::array<std::uint16_t, size> known{};
+    };
+    static constexpr std::size_t none = std::numeric_limits<std::size_t>::max() / 4;
+    template <std::size_t size>
+    std::size_t lengthOf(const CountedCapability& capability, Lengths<size>& lengths, int n) const {
+        if (n < 1 || static_cast<std::size_t>(n) >= size) {
+            return lengthOutsideTables(capability, n);
+        }
+        std::uint16_t& known = lengths.known[static_cast<std::size_t>(n)];
+        if (known == 0) {
+            known = knownLength(capability, n);
+        }
+        return known == 1 ? none : known - 2U;
+    }
+    static std::size_t lengthOutsideTables(const CountedCapability& capability, int n);
+    static std::uint16_t knownLength(const CountedCapability& capability, int n);
 
     const TerminalProfile& profile_;
     // The lengths of the cursor addresses worked out so far, by cell, one
@@ -52,6 +99,12 @@ private:
     // length, and the address itself is made again when it is the one sent.
     // A table of the addresses would hold 64 KiB for a few dozen used.
     mutable std::array<std::uint16_t, TextScreen::cellCount> addressLengths_{};
+    mutable Lengths<TextScreen::columns + 1> columnAddresses_;
+    mutable Lengths<TextScreen::rows + 1> rowAddresses_;
+    mutable Lengths<TextScreen::columns + 1> forward_;
+    mutable Lengths<TextScreen::columns + 1> backward_;
+    mutable Lengths<TextScreen::rows + 1> rowsUp_;
+    mutable Lengths<TextScreen::rows + 1> rowsDown_;
     mutable std::string address_;  // the address made last
 };
 

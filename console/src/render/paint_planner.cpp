@@ -6,24 +6,6 @@
 
 namespace console {
 
-namespace {
-
-// A whole screen in one pen per cell is 2000 stretches; the lottery's
-// screens have 55 to 75.
-constexpr std::size_t room = 256;
-
-}  // namespace
-
-PaintPlanner::PaintPlanner() {
-    stretches_.reserve(room);
-    order_.reserve(room);
-    taken_.reserve(room);
-    fromStart_.reserve(mostImproved);
-    sequence_.reserve(mostImproved);
-    costs_.reserve(mostImproved * mostImproved);
-    moved_.reserve(room);
-}
-
 void PaintPlanner::clear() {
     stretches_.clear();
     order_.clear();
@@ -42,17 +24,43 @@ const std::vector<PaintStretch>& PaintPlanner::byPen(const std::vector<int>& ran
     return order_;
 }
 
+void PaintPlanner::knowCosts(const StretchCosts& costs) {
+    const std::size_t n = stretches_.size();
+    if (costsKnown_ || n > mostImproved) {
+        return;
+    }
+    const std::size_t side = n + 1;
+    costs_.resize(side * side);
+    const auto kept = [](std::size_t cost) {
+        return static_cast<std::uint16_t>(
+            std::min<std::size_t>(cost, std::numeric_limits<std::uint16_t>::max()));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            costs_[i * side + j] = i == j ? 0 : kept(costs.between(stretches_[i], stretches_[j]));
+        }
+        costs_[i * side + n] = 0;
+        costs_[n * side + i] = kept(costs.stepCost(stretches_[i]));
+    }
+    costs_[n * side + n] = 0;
+    costsKnown_ = true;
+}
+
 const std::vector<PaintStretch>& PaintPlanner::cheapestNext(StretchCosts& costs) {
+    knowCosts(costs);
+    const std::size_t n = stretches_.size();
     order_.clear();
-    taken_.assign(stretches_.size(), false);
-    for (std::size_t step = 0; step < stretches_.size(); ++step) {
+    taken_.assign(n, false);
+    std::size_t last = n;  // the start
+    for (std::size_t step = 0; step < n; ++step) {
         std::size_t best = 0;
         std::size_t bestCost = std::numeric_limits<std::size_t>::max();
-        for (std::size_t i = 0; i < stretches_.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             if (taken_[i]) {
                 continue;
             }
-            const std::size_t cost = costs.stepCost(stretches_[i]);
+            const std::size_t cost =
+                costsKnown_ ? this->step(last, i) : costs.stepCost(stretches_[i]);
             if (cost < bestCost) {
                 best = i;
                 bestCost = cost;
@@ -61,8 +69,25 @@ const std::vector<PaintStretch>& PaintPlanner::cheapestNext(StretchCosts& costs)
         taken_[best] = true;
         costs.take(stretches_[best]);
         order_.push_back(stretches_[best]);
+        last = best;
     }
     return order_;
+}
+
+std::size_t PaintPlanner::cost(const std::vector<PaintStretch>& order, const StretchCosts& costs) {
+    knowCosts(costs);
+    const std::size_t n = stretches_.size();
+    std::size_t total = 0;
+    const PaintStretch* last = nullptr;
+    for (const PaintStretch& stretch : order) {
+        if (costsKnown_) {
+            total += step(last != nullptr ? last->id : n, stretch.id);
+        } else {
+            total += last != nullptr ? costs.between(*last, stretch) : costs.stepCost(stretch);
+        }
+        last = &stretch;
+    }
+    return total;
 }
 
 // Or-opt: taking a stretch out between its neighbours saves what reaching
@@ -73,70 +98,69 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
     if (n < 3 || n > mostImproved) {
         return order_;
     }
-    if (!costsKnown_) {
-        fromStart_.resize(n);
-        costs_.resize(n * n);
-        for (std::size_t i = 0; i < n; ++i) {
-            fromStart_[i] = costs.stepCost(stretches_[i]);
-            for (std::size_t j = 0; j < n; ++j) {
-                const std::size_t cost = i == j ? 0 : costs.between(stretches_[i], stretches_[j]);
-                costs_[i * n + j] = static_cast<std::uint16_t>(
-                    std::min<std::size_t>(cost, std::numeric_limits<std::uint16_t>::max()));
-            }
-        }
-        costsKnown_ = true;
-    }
-    // The order as places in order_; npos: the start, or the end.
-    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
-    const auto step = [this](std::size_t from, std::size_t to) -> long {
-        if (to == none) {
-            return 0;
-        }
-        const std::size_t id = order_[to].id;
-        return static_cast<long>(from == none ? fromStart_[id] : cost(order_[from].id, id));
-    };
-    sequence_.resize(n);
+    knowCosts(costs);
+    // The order as ids, then n: the end (and before the first, the start).
+    sequence_.resize(n + 1);
     for (std::size_t i = 0; i < n; ++i) {
-        sequence_[i] = i;
+        sequence_[i] = order_[i].id;
     }
-    constexpr int passes = 4;
+    sequence_[n] = n;
+    const std::size_t side = n + 1;
+    const std::uint16_t* const table = costs_.data();
+    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
+        return static_cast<long>(table[from * side + to]);
+    };
+    constexpr int passes = 3;
     for (int pass = 0; pass < passes; ++pass) {
         bool moved = false;
-        for (std::size_t p = 0; p < n; ++p) {
-            const std::size_t x = sequence_[p];
-            const std::size_t before = p > 0 ? sequence_[p - 1] : none;
-            const std::size_t after = p + 1 < n ? sequence_[p + 1] : none;
-            const long saved = step(before, x) + step(x, after) - step(before, after);
-            long best = 0;
-            std::size_t bestSlot = none;
-            for (std::size_t q = 0; q <= n; ++q) {
-                if (q == p || q == p + 1) {
-                    continue;
+        for (std::size_t length = 1; length <= longestChain; ++length) {
+            for (std::size_t p = 0; p + length <= n; ++p) {
+                const std::size_t first = sequence_[p];
+                const std::size_t last = sequence_[p + length - 1];
+                const std::size_t before = p > 0 ? sequence_[p - 1] : n;
+                const std::size_t after = sequence_[p + length];
+                const long saved =
+                    stepCost(before, first) + stepCost(last, after) - stepCost(before, after);
+                // Into slot q, between a and b: the slots next to the run
+                // change nothing.
+                const std::uint16_t* const fromLast = table + last * side;
+                long best = 0;
+                std::size_t bestSlot = 0;
+                std::size_t a = n;
+                for (std::size_t q = 0; q <= n; ++q) {
+                    const std::size_t b = sequence_[q];
+                    if (q < p || q > p + length) {
+                        const long added = static_cast<long>(table[a * side + first]) +
+                                           static_cast<long>(fromLast[b]) -
+                                           static_cast<long>(table[a * side + b]);
+                        if (saved - added > best) {
+                            best = saved - added;
+                            bestSlot = q;
+                        }
+                    }
+                    a = b;
                 }
-                const std::size_t a = q > 0 ? sequence_[q - 1] : none;
-                const std::size_t b = q < n ? sequence_[q] : none;
-                const long added = step(a, x) + step(x, b) - step(a, b);
-                if (saved - added > best) {
-                    best = saved - added;
-                    bestSlot = q;
+                if (best > 0) {
+                    const auto begin = sequence_.begin();
+                    const auto from = static_cast<std::ptrdiff_t>(p);
+                    const auto to = static_cast<std::ptrdiff_t>(p + length);
+                    const auto slot = static_cast<std::ptrdiff_t>(bestSlot);
+                    if (bestSlot < p) {
+                        std::rotate(begin + slot, begin + from, begin + to);
+                    } else {
+                        std::rotate(begin + from, begin + to, begin + slot);
+                    }
+                    moved = true;
                 }
-            }
-            if (bestSlot != none) {
-                sequence_.erase(sequence_.begin() + static_cast<std::ptrdiff_t>(p));
-                const std::size_t slot = bestSlot > p ? bestSlot - 1 : bestSlot;
-                sequence_.insert(sequence_.begin() + static_cast<std::ptrdiff_t>(slot), x);
-                moved = true;
             }
         }
         if (!moved) {
             break;
         }
     }
-    moved_.clear();
-    for (const std::size_t i : sequence_) {
-        moved_.push_back(order_[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        order_[i] = stretches_[sequence_[i]];
     }
-    std::swap(order_, moved_);
     return order_;
 }
 

@@ -32,11 +32,11 @@ public:
 // Puts the stretches of a large paint in an order that sends less than row
 // by row in reading order, which changes pen at every change of colour:
 // each pen's stretches together, or each next stretch the cheapest to go
-// on with. Holds its room, so that planning allocates nothing once warm.
+// on with. The costs an improvement asks for are asked once after clear(),
+// each two stretches' kept in a table. Holds its room, so that planning
+// allocates nothing once warm.
 class PaintPlanner {
 public:
-    PaintPlanner();
-
     void clear();
     void add(PaintStretch stretch) {
         stretch.id = stretches_.size();
@@ -49,28 +49,34 @@ public:
     // From the start, each time the stretch that costs least to take next
     // (the first in reading order of those that cost the same).
     const std::vector<PaintStretch>& cheapestNext(StretchCosts& costs);
-    // The order last made, each stretch moved, one at a time, to the place
-    // where by `costs` it costs least (from the start as `costs` stands),
-    // until no move saves more. The costs are asked for once after clear().
+    // The order last made, each stretch or run of a few that follow one
+    // another moved, one at a time, to the place where by `costs` it costs
+    // least (from the start as `costs` stands), until no move saves more.
     const std::vector<PaintStretch>& improved(const StretchCosts& costs);
+    // What an order of the stretches costs by `costs`, from the start as
+    // `costs` stands: the sum of what each costs after the one before it.
+    std::size_t cost(const std::vector<PaintStretch>& order, const StretchCosts& costs);
 
-    // Orders of more stretches than this are not improved: the costs
-    // between each two are kept.
+    // Orders of more stretches than this are not improved and their costs
+    // are not kept: the table holds each two.
     static constexpr std::size_t mostImproved = 128;
+    // An improvement moves runs of up to this many stretches together.
+    static constexpr std::size_t longestChain = 2;
 
 private:
-    std::size_t cost(std::size_t from, std::size_t to) const {
-        return costs_[from * stretches_.size() + to];
+    // The costs between each two stretches by id, and from the start: row
+    // and column n stand for the start and the end (which costs nothing).
+    void knowCosts(const StretchCosts& costs);
+    std::size_t step(std::size_t from, std::size_t to) const {
+        return costs_[from * (stretches_.size() + 1) + to];
     }
 
     std::vector<PaintStretch> stretches_;
     std::vector<PaintStretch> order_;
     std::vector<bool> taken_;
     bool costsKnown_ = false;
-    std::vector<std::size_t> fromStart_;  // by id
-    std::vector<std::uint16_t> costs_;    // [from][to], by id
-    std::vector<std::size_t> sequence_;   // places in order_, improved
-    std::vector<PaintStretch> moved_;
+    std::vector<std::uint16_t> costs_;   // [from][to], by id
+    std::vector<std::size_t> sequence_;  // ids, improved
 };
 
 }  // namespace console

@@ -1,6 +1,7 @@
 #include "render/screen_renderer.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -36,8 +37,6 @@ ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
     through_.reserve(256);
     pens_.reserve(mostPens);
     penRanks_.reserve(mostPens);
-    planned_.reserve(4096);
-    candidate_.reserve(4096);
 }
 
 void ScreenRenderer::resize(int rows, int columns) {
@@ -234,8 +233,17 @@ void ScreenRenderer::paintNow(const TextScreen& screen, const ScreenDamage* dama
         }
         rowsLookedAt += span.first <= span.last ? 1 : 0;
     }
-    // A change within one row (the prompt's turn) is painted row by row.
-    const bool planned = rowsLookedAt > 1 && planPaint(screen, spans);
+    // A change within one row (the prompt's turn) is painted row by row. A
+    // planned paint moves as if the terminal had its full width.
+    if (rowsLookedAt > 1) {
+        releaseMargins(buffer_, at_);
+    }
+    const Plan plan = rowsLookedAt > 1 ? planPaint(screen, spans) : Plan::none;
+    if (plan == Plan::sent) {
+        compareAll_ = false;
+        out_.write(buffer_);
+        return;
+    }
     const std::size_t rowByRowStart = buffer_.size();
     for (int row = 1; row <= lastRow; ++row) {
         const RowSpan& span = spans[static_cast<std::size_t>(row)];
@@ -243,11 +251,16 @@ void ScreenRenderer::paintNow(const TextScreen& screen, const ScreenDamage* dama
             paintRow(row, span.first, span.last, &cells[cellIndex(row, 1)]);
         }
     }
-    if (planned && lengthOnTheLine(planned_) <
-                       lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart))) {
+    if (plan == Plan::tried &&
+        lengthOnTheLine(planned_) <
+            lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart))) {
+        // Either way every changed cell shows what the screen holds; only
+        // where the paint leaves the cursor and pen differs, and the planned
+        // paint sets no margins.
         buffer_.resize(rowByRowStart);
         buffer_ += planned_;
-        restoreShown(planShown_);
+        at_ = planEnd_;
+        margins_ = Margins::none;
     }
     compareAll_ = false;
     if (!buffer_.empty()) {
@@ -293,7 +306,7 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
 
     RowState plain = before;
     plain_.clear();
-    paintChanges(plain_, row, from, to, wanted, plain.shown, plain.known, plain.at);
+    paintChanges(plain_, row, from, to, wanted, plain.shown.data(), plain.known.data(), plain.at);
 
     // Shifted: columns from..to-1 want what from+1..to show. The left margin
     // takes in the cells further left that move along unchanged; the right
@@ -413,9 +426,13 @@ void ScreenRenderer::moveByAddress(std::string& out, int row, int column, Positi
         return;
     }
     const std::string* columnAddress = at.row == row ? profile_.columnAddress.at(column) : nullptr;
-    const std::string& address = motion_.cursorAddress(row, column);
-    out += columnAddress != nullptr && columnAddress->size() < address.size() ? *columnAddress
-                                                                              : address;
+    // The cursor address is made only where it is the one sent.
+    if (columnAddress != nullptr &&
+        columnAddress->size() < motion_.cursorAddressLength(row, column)) {
+        out += *columnAddress;
+    } else {
+        out += motion_.cursorAddress(row, column);
+    }
     at.row = row;
     at.column = column;
 }
@@ -425,7 +442,7 @@ void ScreenRenderer::moveByAddress(std::string& out, int row, int column, Positi
 // than moving, and a run of one glyph goes out as an erase or a repeat
 // where the entry has one and it is shorter.
 void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, const Cell* wanted,
-                                  Row& shown, RowKnown& known, Position& at) {
+                                  Cell* shown, bool* known, Position& at) {
     const auto isChanged = [&](int column) {
         const auto i = static_cast<std::size_t>(column - 1);
         if (profile_.bottomRightScrolls && row == rows_ && column == columns_) {
@@ -433,7 +450,6 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
         }
         return !known[i] || !looksSame(shown[i], wanted[i]);
     };
-    const bool wholeRow = columns_ == TextScreen::columns;
     int column = from;
     while (column <= to) {
         if (!isChanged(column)) {
@@ -476,23 +492,15 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
         const int count = end - column + 1;
         const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
         setPen(out, penFor(cell, glyph), at);
-        const std::string* erase = profile_.eraseCharacters.at(count);
-        // Erased cells take the background colour, not reverse video or blinking.
-        const bool blank = cell.glyph == ' ' && !glyph.solidBlock && !glyph.alternate &&
-                           !at.pen.reverse && !at.pen.blink && profile_.colors > 0;
-        const bool toRowEnd = wholeRow && end == TextScreen::columns &&
-                              !(profile_.bottomRightScrolls && row == rows_);
+        const Erase erase = eraseFor(row, column, end, cell, at.pen);
         bool cursorStays = false;
         bool sent = false;
-        if (blank && profile_.eraseUsesBackground && toRowEnd &&
-            !profile_.clearToEndOfLine.empty() &&
-            profile_.clearToEndOfLine.size() < static_cast<std::size_t>(count)) {
+        if (erase == Erase::toRowEnd) {
             out += profile_.clearToEndOfLine;
             cursorStays = true;
             sent = true;
-        } else if (blank && profile_.eraseUsesBackground && erase != nullptr &&
-                   erase->size() + 4 < static_cast<std::size_t>(count)) {
-            out += *erase;  // the cursor stays: a move follows, hence the margin
+        } else if (erase == Erase::count) {
+            out += *profile_.eraseCharacters.at(count);
             cursorStays = true;
             sent = true;
         } else if (profile_.repeat && glyph.bytes.size() == 1 && !glyph.alternate && count > 1) {
@@ -519,6 +527,28 @@ void ScreenRenderer::paintChanges(std::string& out, int row, int from, int to, c
     }
 }
 
+ScreenRenderer::Erase ScreenRenderer::eraseFor(int row, int column, int end, const Cell& cell,
+                                               const Pen& pen) const {
+    const TerminalProfile::Glyph& glyph = profile_.glyphs[cell.glyph];
+    // Erased cells take the background colour, not reverse video or blinking.
+    const bool blank = cell.glyph == ' ' && !glyph.solidBlock && !glyph.alternate && !pen.reverse &&
+                       !pen.blink && profile_.colors > 0;
+    if (!blank || !profile_.eraseUsesBackground) {
+        return Erase::none;
+    }
+    const int count = end - column + 1;
+    const bool toRowEnd = columns_ == TextScreen::columns && end == TextScreen::columns &&
+                          !(profile_.bottomRightScrolls && row == rows_);
+    if (toRowEnd && !profile_.clearToEndOfLine.empty() &&
+        profile_.clearToEndOfLine.size() < static_cast<std::size_t>(count)) {
+        return Erase::toRowEnd;
+    }
+    const std::string* erase = profile_.eraseCharacters.at(count);
+    // The cursor stays: a move follows, hence the margin.
+    return erase != nullptr && erase->size() + 4 < static_cast<std::size_t>(count) ? Erase::count
+                                                                                   : Erase::none;
+}
+
 // Where the cursor stands after writing a row's cells up to `last`. At the
 // terminal's last column it waits to wrap, and where it then stands differs
 // between terminals: the column is unknown. A terminal that wraps at once
@@ -531,40 +561,38 @@ CursorMotion::Place ScreenRenderer::placeAfter(int row, int last) const {
     return {profile_.wrapsAtOnce ? -1 : row, -1};
 }
 
-// How much taking a stretch next costs, from where a planned paint stands:
-// the motion to its first cell and the change to its pen.
+// How much taking a stretch next costs in a planned paint: the motion to
+// its first cell from where the last one left the cursor, or from where the
+// paint starts, and the change to its pen, from the tables made for the
+// paint.
 class ScreenRenderer::PlanCosts final : public StretchCosts {
 public:
-    // scratch: room for a pen change, kept by the renderer.
-    PlanCosts(const ScreenRenderer& renderer, Position at, std::string& scratch)
-        : renderer_(renderer), at_(at), scratch_(scratch) {}
+    explicit PlanCosts(const ScreenRenderer& renderer)
+        : renderer_(renderer),
+          at_{renderer.at_.row, renderer.at_.column},
+          pen_(renderer.pens_.size()) {}
 
     std::size_t stepCost(const PaintStretch& next) const override {
-        const std::size_t motion = renderer_.motion_.moveLength(next.row, next.first, at_);
-        scratch_.clear();
-        Position at = at_;
-        renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at);
-        return motion + scratch_.size();
+        return renderer_.motion_.lengthFrom(renderer_.targets_[next.id], at_) +
+               penChange(pen_, next.pen);
     }
     std::size_t between(const PaintStretch& from, const PaintStretch& to) const override {
-        Position at;
-        static_cast<CursorMotion::Place&>(at) = renderer_.placeAfter(from.row, from.last);
-        at.pen = renderer_.pens_[static_cast<std::size_t>(from.pen)];
-        const std::size_t motion = renderer_.motion_.moveLength(to.row, to.first, at);
-        scratch_.clear();
-        renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(to.pen)], at);
-        return motion + scratch_.size();
+        return renderer_.motion_.lengthFrom(renderer_.targets_[to.id], renderer_.exits_[from.id]) +
+               penChange(static_cast<std::size_t>(from.pen), to.pen);
     }
     void take(const PaintStretch& next) override {
-        scratch_.clear();
-        renderer_.setPen(scratch_, renderer_.pens_[static_cast<std::size_t>(next.pen)], at_);
-        static_cast<CursorMotion::Place&>(at_) = renderer_.placeAfter(next.row, next.last);
+        pen_ = static_cast<std::size_t>(next.pen);
+        at_ = renderer_.exits_[next.id];
     }
 
 private:
+    std::size_t penChange(std::size_t from, int to) const {
+        return renderer_.penChanges_[from * renderer_.pens_.size() + static_cast<std::size_t>(to)];
+    }
+
     const ScreenRenderer& renderer_;
-    Position at_;
-    std::string& scratch_;
+    CursorMotion::Place at_;
+    std::size_t pen_;  // the pen of the stretch taken last; pens_.size(): the start's
 };
 
 std::size_t ScreenRenderer::lengthOnTheLine(std::string_view bytes) const {
@@ -601,6 +629,8 @@ bool ScreenRenderer::collectStretches(const TextScreen& screen, const RowSpans& 
     constexpr int longestGap = 4;
     planner_.clear();
     pens_.clear();
+    exits_.clear();
+    targets_.clear();
     const auto& cells = screen.cells();
     const auto penAt = [&](int row, int column) {
         const Cell& cell = cells[cellIndex(row, column)];
@@ -644,32 +674,63 @@ bool ScreenRenderer::collectStretches(const TextScreen& screen, const RowSpans& 
                 found = pens_.insert(pens_.end(), pen);
             }
             planner_.add(PaintStretch{row, first, last, static_cast<int>(found - pens_.begin())});
+            exits_.push_back(exitOf(row, first, last, &cells[cellIndex(row, 1)]));
+            targets_.push_back(motion_.target(row, first));
             column = last + 1;
         }
     }
     return !planner_.stretches().empty();
 }
 
+// A stretch ends in a run of one cell, which an erase leaves the cursor at
+// the start of; else the cursor stands after its last cell.
+CursorMotion::Place ScreenRenderer::exitOf(int row, int first, int last, const Cell* wanted) const {
+    const Cell& cell = wanted[static_cast<std::size_t>(last - 1)];
+    int start = last;
+    while (start > first && wanted[static_cast<std::size_t>(start - 2)] == cell &&
+           cellChanged(row, start - 1, cell)) {
+        --start;
+    }
+    if (eraseFor(row, start, last, cell, penFor(cell, profile_.glyphs[cell.glyph])) !=
+        Erase::none) {
+        return {row, start};
+    }
+    return placeAfter(row, last);
+}
+
+void ScreenRenderer::knowPenChanges() {
+    const std::size_t count = pens_.size();
+    penChanges_.resize((count + 1) * count);
+    for (std::size_t from = 0; from <= count; ++from) {
+        for (std::size_t to = 0; to < count; ++to) {
+            Position at;
+            at.pen = from < count ? pens_[from] : at_.pen;
+            through_.clear();
+            setPen(through_, pens_[to], at);
+            penChanges_[from * count + to] =
+                static_cast<std::uint8_t>(std::min<std::size_t>(through_.size(), 0xFF));
+        }
+    }
+}
+
 void ScreenRenderer::paintStretches(std::string& out, const std::vector<PaintStretch>& order,
                                     const TextScreen& screen) {
     const auto& cells = screen.cells();
     for (const PaintStretch& stretch : order) {
-        RowState state = rowState(stretch.row);
-        paintChanges(out, stretch.row, stretch.first, stretch.last,
-                     &cells[cellIndex(stretch.row, 1)], state.shown, state.known, state.at);
-        keepRowState(stretch.row, state);
+        const std::size_t start = cellIndex(stretch.row, 1);
+        paintChanges(out, stretch.row, stretch.first, stretch.last, &cells[start], &shown_[start],
+                     &known_[start], at_);
     }
 }
 
-// Two orders are tried, each also improved by moving single stretches:
-// each pen's stretches together (the pens ranked so that attributes only a
-// reset takes away come last, and each background's pens follow one
-// another), and each time the cheapest stretch to take next.
-bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) {
+// Two orders are priced, each improved by moving single stretches: each
+// pen's stretches together (the pens ranked so that attributes only a reset
+// takes away come last, and each background's pens follow one another), and
+// each time the cheapest stretch to take next. The cheaper is painted.
+ScreenRenderer::Plan ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) {
     if (!collectStretches(screen, spans)) {
-        return false;
+        return Plan::none;
     }
-    keepShown(beforePlan_);
     penRanks_.resize(pens_.size());
     for (std::size_t i = 0; i < pens_.size(); ++i) {
         int rank = 0;
@@ -684,26 +745,33 @@ bool ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) 
         }
         penRanks_[i] = rank;
     }
-    // Each order is painted from where the paint starts, and the shortest
-    // paint is kept.
-    bool first = true;
-    const auto tryOrder = [&](const std::vector<PaintStretch>& order) {
-        candidate_.clear();
-        paintStretches(candidate_, order, screen);
-        if (first || lengthOnTheLine(candidate_) < lengthOnTheLine(planned_)) {
-            std::swap(candidate_, planned_);
-            keepShown(planShown_);
-            first = false;
-        }
-        restoreShown(beforePlan_);
-    };
-    const PlanCosts fromStart(*this, at_, through_);
-    tryOrder(planner_.byPen(penRanks_));
-    tryOrder(planner_.improved(fromStart));
-    PlanCosts costs(*this, at_, through_);
-    tryOrder(planner_.cheapestNext(costs));
-    tryOrder(planner_.improved(fromStart));
-    return true;
+    knowPenChanges();
+    const PlanCosts fromStart(*this);
+    planner_.byPen(penRanks_);
+    planOrder_ = planner_.improved(fromStart);
+    const std::size_t byPenCost = planner_.cost(planOrder_, fromStart);
+    PlanCosts costs(*this);
+    planner_.cheapestNext(costs);
+    const std::vector<PaintStretch>& cheapest = planner_.improved(fromStart);
+    const std::size_t cheapestCost = planner_.cost(cheapest, fromStart);
+    const std::vector<PaintStretch>& order = byPenCost <= cheapestCost ? planOrder_ : cheapest;
+    // Row by row sends what reading order is priced at, give or take what
+    // a row's own shortcuts save: it is painted as well only where the
+    // planned order is not clearly cheaper.
+    const std::size_t planCost = std::min(byPenCost, cheapestCost);
+    if (planner_.cost(planner_.stretches(), fromStart) > planCost + planCost / 4 + 16) {
+        paintStretches(buffer_, order, screen);
+        return Plan::sent;
+    }
+    if (!beforePlan_) {
+        beforePlan_ = std::make_unique<Shown>();
+    }
+    keepShown(*beforePlan_);
+    planned_.clear();
+    paintStretches(planned_, order, screen);
+    planEnd_ = at_;
+    restoreShown(*beforePlan_);
+    return Plan::tried;
 }
 
 ScreenRenderer::Pen ScreenRenderer::penFor(const Cell& cell,

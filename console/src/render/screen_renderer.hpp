@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,11 +112,16 @@ private:
     void paint(const TextScreen& screen, const ScreenDamage* damage);
     void paintNow(const TextScreen& screen, const ScreenDamage* damage);
     bool cellChanged(int row, int column, const Cell& wanted) const;
-    // The paint of `spans` in a planned order, into planned_, when one is
-    // found; what the terminal then shows is left in planShown_. The
-    // renderer's own state is as before.
-    bool planPaint(const TextScreen& screen, const RowSpans& spans);
+    // The paint of `spans` in a planned order: none found; sent, into
+    // buffer_, where it is priced well below painting row by row; or tried,
+    // into planned_, with where it leaves the cursor and pen in planEnd_
+    // and the renderer's own state as before.
+    enum class Plan { none, sent, tried };
+    Plan planPaint(const TextScreen& screen, const RowSpans& spans);
     bool collectStretches(const TextScreen& screen, const RowSpans& spans);
+    // Where the cursor stands once a stretch is painted.
+    CursorMotion::Place exitOf(int row, int first, int last, const Cell* wanted) const;
+    void knowPenChanges();
     void paintStretches(std::string& out, const std::vector<PaintStretch>& order,
                         const TextScreen& screen);
     // What the bytes come to on the line, a newline sent as CR LF.
@@ -128,8 +135,14 @@ private:
     void paintRow(int row, int first, int last, const Cell* wanted);
     RowState rowState(int row) const;
     void keepRowState(int row, const RowState& state);
+    // shown, known: the row's cells as the terminal shows them.
     void paintChanges(std::string& out, int row, int first, int last, const Cell* wanted,
-                      Row& shown, RowKnown& known, Position& at);
+                      Cell* shown, bool* known, Position& at);
+    // How a run of one cell, columns column..end, is erased instead of
+    // written (the cursor then stays at its start): to the row's end, by
+    // count, or not at all.
+    enum class Erase { none, toRowEnd, count };
+    Erase eraseFor(int row, int column, int end, const Cell& cell, const Pen& pen) const;
     // Margins the terminal may hold: set by a turn of the prompt and kept
     // while only turns follow; unknown once what it shows is forgotten.
     enum class Margins { none, set, unknown };
@@ -177,10 +190,17 @@ private:
     static constexpr std::size_t mostPens = 64;
     std::vector<Pen> pens_;
     std::vector<int> penRanks_;
-    Shown beforePlan_;
-    Shown planShown_;
+    // The bytes of each change of pen, [from][to] by pen, the last row from
+    // the pen the paint starts with: pens are few, and each is priced once.
+    std::vector<std::uint8_t> penChanges_;
+    std::vector<CursorMotion::Place> exits_;     // by stretch id
+    std::vector<CursorMotion::Target> targets_;  // by stretch id
+    std::vector<PaintStretch> planOrder_;
+    // What the terminal showed before a planned paint that is tried beside
+    // row by row; made the first time one is.
+    std::unique_ptr<Shown> beforePlan_;
+    Position planEnd_;
     std::string planned_;
-    std::string candidate_;
 };
 
 // The terminal colour that shows a palette colour (0..7 of the PC palette):
