@@ -865,6 +865,23 @@ void FloorPricer::listPens(const FloorScreen& next) {
     nearest_.assign(count, impossible);
 }
 
+// The most an entry anywhere can save by coming from where the last span
+// may have ended rather than by a cursor address from anywhere.
+long FloorPricer::mostSavedFromLastSpan() const {
+    long most = 0;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const long fromLast = nearestTo(row, column)[pens_.size()];
+            long anywhere = caps_.cursorAddress(row, column);
+            if (row == 1 && column == 1) {
+                anywhere = std::min<long>(anywhere, caps_.home);
+            }
+            most = std::max(most, anywhere - std::min(fromLast, anywhere));
+        }
+    }
+    return most;
+}
+
 void FloorPricer::resetLandings() const {
     landings_.assign(static_cast<std::size_t>(rows + 1) * 82 * (pens_.size() + 1), -1);
 }
@@ -941,6 +958,14 @@ long FloorPricer::price(const FloorScreen& next) {
     joint_ = true;
     resetLandings();
     long joint = rowsFloor(next, blanks);
+    if (known_) {
+        // Only the span's first operation follows the last span; priced
+        // as if none did, the span is dearer by at most what that one
+        // entry saved.
+        lastAllowed_ = false;
+        joint = std::max(joint, rowsFloor(next, blanks) - mostSavedFromLastSpan());
+        lastAllowed_ = true;
+    }
     joint_ = false;
     resetLandings();
 

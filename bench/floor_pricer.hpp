@@ -77,7 +77,7 @@ private:
                 reach(nearest[q] + change(from, pen), combined(from, pen));
             }
         }
-        if (fromLastSpan && nearest[count] < none) {
+        if (fromLastSpan && lastAllowed_ && nearest[count] < none) {
             reach(nearest[count] + change(startPen, pen), combined(anyPen, pen));
         }
         for (const Spot& spot : places_[static_cast<std::size_t>(row)]) {
@@ -107,6 +107,7 @@ private:
                       : 0;
     }
     void resetLandings() const;
+    long mostSavedFromLastSpan() const;
     // The pen held after one that serves `to` was made from `from`.
     int combined(int from, int to) const {
         return combined_[static_cast<std::size_t>(from) * pens_.size() +
@@ -138,8 +139,10 @@ private:
     bool marginsMayBe_ = false;
     mutable bool turnable_ = false;
     long firstMotion_ = 0;
-    // Whether entries are priced with the pen strings before them.
+    // Whether entries are priced with the pen strings before them, and
+    // whether any may come from where the last span ended.
     mutable bool joint_ = false;
+    mutable bool lastAllowed_ = true;
     std::vector<FloorPen> pens_;
     std::array<int, 18 * 10> penIndex_{};
     std::vector<long> changes_;
