@@ -186,11 +186,11 @@ long FloorPricer::landing(int row, int column, int excludedFrom, int excludedTo,
 const long* FloorPricer::nearestTo(int row, int column) const {
     const std::size_t count = pens_.size();
     const std::size_t key = static_cast<std::size_t>(row) * 82 + static_cast<std::size_t>(column);
-    long* nearest = &landings_[key * (count + 1)];
+    long* nearest = &landings_[key * (count + 2)];
     if (nearest[0] >= 0) {
         return nearest;
     }
-    std::fill(nearest, nearest + count + 1, impossible);
+    std::fill(nearest, nearest + count + 2, impossible);
     const Place to{row, column};
     long anywhere = caps_.cursorAddress(row, column);
     if (row == 1 && column == 1) {
@@ -205,13 +205,15 @@ const long* FloorPricer::nearestTo(int row, int column) const {
             }
         }
     }
+    // From where the last span ended: what ending there cost the last span
+    // counts only against its floor without the joint price.
     long& fromLast = nearest[count];
+    long& fromLastWithExtra = nearest[count + 1];
     for (int r = 1; r <= rows; ++r) {
         for (const Spot& spot : lastPlaces_[static_cast<std::size_t>(r)]) {
-            // What ending there cost the last span counts only against its
-            // floor without the joint price.
-            fromLast = std::min(fromLast,
-                                plus(joint_ ? 0 : spot.extra, motion(Place{r, spot.column}, to)));
+            const long moved = motion(Place{r, spot.column}, to);
+            fromLast = std::min(fromLast, moved);
+            fromLastWithExtra = std::min(fromLastWithExtra, plus(spot.extra, moved));
         }
     }
     return nearest;
@@ -421,7 +423,8 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
 // insert stays: the entry does not say that margins bound the edits, and
 // on a terminal whose edits they do not bound the row comes out right only
 // with it.
-long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const {
+long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted,
+                             bool onlyWhether) const {
     if (caps_.deleteOne >= impossible || caps_.insertOne >= impossible) {
         return impossible;
     }
@@ -456,6 +459,10 @@ long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* w
             const long margins = marginsMayBe_ ? 0 : caps_.margins(left, right);
             if (margins >= impossible) {
                 continue;
+            }
+            if (onlyWhether) {
+                turnable_ = true;
+                return 0;
             }
             Row after{};
             std::copy_n(shown, columns, after.begin());
@@ -517,7 +524,21 @@ long FloorPricer::rowCost(int row, const FloorCell* shown, const FloorCell* want
     if (best == 0 || erased) {
         return best;
     }
-    best = std::min(best, shiftedRow(row, shown, wanted));
+    // The other ways are priced once a span, without the joint price:
+    // cheaper, so still a lower bound for it.
+    long& others = otherWays_[static_cast<std::size_t>(row)];
+    if (others < 0) {
+        const bool joint = joint_;
+        joint_ = false;
+        others = otherWays(row, shown, wanted);
+        joint_ = joint;
+    }
+    return std::min(best, others);
+}
+
+// The row turned, moved, or moved and then painted.
+long FloorPricer::otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const {
+    long best = shiftedRow(row, shown, wanted);
     best = std::min(best, movedRow(row, wanted));
     // A row moved here from another that shows more of it, then painted.
     const long edit = movedRow(row, wanted) < impossible
@@ -598,7 +619,8 @@ long FloorPricer::penFloor(const FloorScreen& next) {
     for (int row = 1; row <= rows; ++row) {
         const FloorCell* wanted = &next[static_cast<std::size_t>(row - 1) * columns];
         const FloorCell* shown = &shown_[static_cast<std::size_t>(row - 1) * columns];
-        if (shiftedRow(row, shown, wanted) < impossible || movedRow(row, wanted) < impossible) {
+        if (shiftedRow(row, shown, wanted, true) < impossible ||
+            movedRow(row, wanted) < impossible) {
             continue;
         }
         for (int c = 0; c < columns; ++c) {
@@ -765,7 +787,14 @@ long FloorPricer::rowsFloor(const FloorScreen& next,
                 e == 0 ? &shown_[offset]
                        : &blanks[static_cast<std::size_t>(erasedIn[e - 1])][offset];
             long endingInErase = impossible;
+            // Where few rows change, every row's price below an erase from
+            // above is taken without the joint price (cheaper, so still a
+            // bound): an erase of the screen hardly pays there, and pricing
+            // all of them jointly would cost a turn of the prompt dearly.
+            const bool joint = joint_;
+            joint_ = joint && (e == 0 || changedRows_ > fewRows);
             const long here = rowCost(row, shown, &next[offset], e != 0, &endingInErase);
+            joint_ = joint;
             tailErased = std::min(tailErased, plus(cost[e], endingInErase));
             cost[e] = plus(cost[e], here);
         }
@@ -883,7 +912,7 @@ long FloorPricer::mostSavedFromLastSpan() const {
 }
 
 void FloorPricer::resetLandings() const {
-    landings_.assign(static_cast<std::size_t>(rows + 1) * 82 * (pens_.size() + 1), -1);
+    landings_.assign(static_cast<std::size_t>(rows + 1) * 82 * (pens_.size() + 2), -1);
 }
 
 long FloorPricer::price(const FloorScreen& next) {
@@ -905,6 +934,7 @@ long FloorPricer::price(const FloorScreen& next) {
         blanks[static_cast<std::size_t>(k)].fill(blankIn(k));
     }
     listPens(next);
+    resetLandings();
     // Where this span's stretches may end, and for the next span what
     // ending there costs: a row's places from its plain painting cost what
     // that painting costs beyond the row's cheapest way.
@@ -932,7 +962,7 @@ long FloorPricer::price(const FloorScreen& next) {
         }
         if (first < last && caps_.deleteOne < impossible && caps_.insertOne < impossible &&
             caps_.margins(1, columns) < impossible &&
-            shiftedRow(row, &shown_[offset], &next[offset]) < impossible) {
+            shiftedRow(row, &shown_[offset], &next[offset], true) < impossible) {
             for (int c = last; c <= std::min(columns + 1, last + 9); ++c) {
                 addPlace(otherPlaces[r], c, 0);
                 addPlace(turnedPlaces[r], c, 0);
@@ -952,11 +982,21 @@ long FloorPricer::price(const FloorScreen& next) {
     }
 
     // Each part priced at its own best, and jointly.
+    otherWays_.fill(-1);
+    changedRows_ = 0;
+    for (int row = 1; row <= rows; ++row) {
+        const std::size_t offset = static_cast<std::size_t>(row - 1) * columns;
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (!looksSame(shown_[offset + c], next[offset + c])) {
+                ++changedRows_;
+                break;
+            }
+        }
+    }
     joint_ = false;
     resetLandings();
     long floor = rowsFloor(next, blanks);
     joint_ = true;
-    resetLandings();
     long joint = rowsFloor(next, blanks);
     if (known_) {
         // Only the span's first operation follows the last span; priced
@@ -967,7 +1007,6 @@ long FloorPricer::price(const FloorScreen& next) {
         lastAllowed_ = true;
     }
     joint_ = false;
-    resetLandings();
 
     if (!known_) {
         // Nothing is known of where the cursor starts: it may stand where

@@ -56,8 +56,11 @@ private:
                  long* endingInErase = nullptr) const;
     long plainRow(int row, const FloorCell* shown, const FloorCell* wanted,
                   long* endingInErase = nullptr) const;
-    long shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const;
+    // onlyWhether: 0 where the row can be turned at all, without its price.
+    long shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted,
+                    bool onlyWhether = false) const;
     long movedRow(int row, const FloorCell* wanted) const;
+    long otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const;
     void collectPlaces(int row, const FloorCell* shown, const FloorCell* wanted,
                        std::vector<Spot>& list) const;
     void addPlace(std::vector<Spot>& list, int column, long extra, int pen = anyPen) const;
@@ -77,8 +80,9 @@ private:
                 reach(nearest[q] + change(from, pen), combined(from, pen));
             }
         }
-        if (fromLastSpan && lastAllowed_ && nearest[count] < none) {
-            reach(nearest[count] + change(startPen, pen), combined(anyPen, pen));
+        const long fromLast = joint_ ? nearest[count] : nearest[count + 1];
+        if (fromLastSpan && lastAllowed_ && fromLast < none) {
+            reach(fromLast + change(startPen, pen), combined(anyPen, pen));
         }
         for (const Spot& spot : places_[static_cast<std::size_t>(row)]) {
             if (spot.column < excludedFrom || spot.column > excludedTo) {
@@ -150,6 +154,9 @@ private:
     std::vector<int> combined_;
     mutable std::vector<long> nearest_;
     mutable std::vector<long> rowStates_;
+    mutable std::array<long, TerminalCaps::rows + 1> otherWays_{};
+    int changedRows_ = 0;
+    static constexpr int fewRows = 3;
     mutable std::vector<long> openedStates_;
 };
 
