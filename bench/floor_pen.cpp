@@ -80,7 +80,8 @@ long penChange(const TerminalCaps& caps, const FloorPen& from, const FloorPen& t
     if (to.background != any && from.background != any && from.background != to.background) {
         background = to.background == FloorCell::defaultBackground
                          ? toDefault(caps)
-                         : caps.background[static_cast<std::size_t>(to.background)];
+                         : caps.background[static_cast<std::size_t>(
+                               static_cast<unsigned char>(to.background))];
     }
     long cost = foreground + background;
     if (foreground > 0 && background > 0 && to.foreground == FloorCell::defaultForeground &&

@@ -148,7 +148,7 @@ private:
     mutable bool joint_ = false;
     mutable bool lastAllowed_ = true;
     std::vector<FloorPen> pens_;
-    std::array<int, 18 * 10> penIndex_{};
+    std::array<int, std::size_t{18} * 10> penIndex_{};
     std::vector<long> changes_;
     std::vector<int> erasePens_;  // by erasedIn_
     std::vector<int> combined_;

@@ -248,11 +248,13 @@ long cheapestOrder(const bench::TerminalCaps& caps, const bench::FloorScreen& sh
             }
             if (stretch.pen.foreground != bench::FloorPen::anyColour &&
                 stretch.pen.foreground != pen.foreground) {
-                bytes += caps.foreground[static_cast<std::size_t>(stretch.pen.foreground)];
+                bytes += caps.foreground[static_cast<std::size_t>(
+                    static_cast<unsigned char>(stretch.pen.foreground))];
                 pen.foreground = stretch.pen.foreground;
             }
             if (stretch.pen.background != pen.background) {
-                bytes += caps.background[static_cast<std::size_t>(stretch.pen.background)];
+                bytes += caps.background[static_cast<std::size_t>(
+                    static_cast<unsigned char>(stretch.pen.background))];
                 pen.background = stretch.pen.background;
             }
             bytes += stretch.length;  // one ASCII byte a cell
