@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,29 @@ TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrder) {
         EXPECT_LE(floor, cheapest) << screen.name;
         EXPECT_GT(floor, 0) << screen.name;
         RecordProperty(screen.name, std::to_string(floor) + " of " + std::to_string(cheapest));
+    }
+}
+
+// The same on screens drawn at random (a fixed seed): a few cells of two
+// rows in a few pens, blanks among them.
+TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrderOnScreensDrawnAtRandom) {
+    const bench::TerminalCaps caps(GetParam());
+    std::mt19937 draw(639);
+    for (int sample = 0; sample < 60; ++sample) {
+        bench::FloorPricer pricer(caps);
+        const bench::FloorScreen blank = blankScreen();
+        pricer.price(blank);
+        bench::FloorScreen wanted = blank;
+        for (int cell = 0; cell < 7; ++cell) {
+            const int row = 5 + static_cast<int>(draw() % 2);
+            const int column = 11 + static_cast<int>(draw() % 8);
+            const bool space = draw() % 3 == 0;
+            put(wanted, row, column, space ? ' ' : static_cast<char>('A' + draw() % 3),
+                1 + static_cast<int>(draw() % 3), static_cast<int>(draw() % 3));
+        }
+        const long floor = pricer.price(wanted);
+        const long cheapest = cheapestOrder(caps, blank, wanted);
+        EXPECT_LE(floor, cheapest) << "sample " << sample;
     }
 }
 
