@@ -15,13 +15,6 @@ constexpr int rows = TerminalCaps::rows;
 constexpr long impossible = TerminalCaps::none;
 constexpr int defaultBackground = FloorCell::defaultBackground;
 
-// The terminal numbers red, green, yellow, blue where the PC palette
-// numbers blue, green, cyan, red.
-int terminalColorOf(int paletteColor) {
-    static constexpr std::array<int, 8> order{0, 4, 2, 6, 1, 5, 3, 7};
-    return order[static_cast<std::size_t>(paletteColor & 7)];
-}
-
 std::array<long, 256> utf8Lengths() {
     std::array<long, 256> lengths{};
     for (int glyph = 0; glyph < 256; ++glyph) {
@@ -46,8 +39,7 @@ FloorCell blankIn(int background) {
 
 }  // namespace
 
-FloorPricer::FloorPricer(const TerminalCaps& caps)
-    : caps_(caps), shown_(unknownScreen()), landings_(static_cast<std::size_t>(rows + 1) * 82, -1) {
+FloorPricer::FloorPricer(const TerminalCaps& caps) : caps_(caps), shown_(unknownScreen()) {
     foregroundMayBe[FloorCell::defaultForeground] = true;
     backgroundMayBe[defaultBackground] = true;
     acrossTable_.assign(std::size_t{82} * 82, impossible);
@@ -178,40 +170,53 @@ long FloorPricer::motion(const Place& from, const Place& to) const {
 // The cheapest motion into (row, column) from any place a stretch of this
 // span or the last may end at, other than the places on this row from
 // `excludedFrom` to `excludedTo` (those the stretch itself makes after it,
-// or all of them where the row is painted a way of its own).
-long FloorPricer::landing(int row, int column, int excludedFrom, int excludedTo,
-                          bool fromLastSpan) const {
-    const std::size_t key = static_cast<std::size_t>(row) * 82 + static_cast<std::size_t>(column);
-    long& memo = landings_[key];
-    long& withinSpan = landingsWithinSpan_[key];
-    const Place to{row, column};
-    if (memo < 0) {
-        long best = caps_.cursorAddress(row, column);
-        if (row == 1 && column == 1) {
-            best = std::min<long>(best, caps_.home);
-        }
-        for (int r = 1; r <= rows; ++r) {
-            if (r != row) {
-                for (const Spot& spot : places_[static_cast<std::size_t>(r)]) {
-                    best = std::min(best, motion(Place{r, spot.column}, to));
-                }
-            }
-        }
-        withinSpan = best;
-        for (int r = 1; r <= rows; ++r) {
-            for (const Spot& spot : lastPlaces_[static_cast<std::size_t>(r)]) {
-                best = std::min(best, plus(spot.extra, motion(Place{r, spot.column}, to)));
-            }
-        }
-        memo = best;
-    }
-    long best = fromLastSpan ? memo : withinSpan;
-    for (const Spot& spot : places_[static_cast<std::size_t>(row)]) {
-        if (spot.column < excludedFrom || spot.column > excludedTo) {
-            best = std::min(best, across(spot.column, column));
-        }
-    }
+// or all of them where the row is painted a way of its own). Jointly, with
+// the pen strings from the pen each place was left in to `pen`; a cursor
+// address from anywhere may follow a write in any pen.
+long FloorPricer::landing(int row, int column, int excludedFrom, int excludedTo, bool fromLastSpan,
+                          int pen) const {
+    long best = impossible;
+    reachFrom(row, column, excludedFrom, excludedTo, fromLastSpan, pen,
+              [&](long cost, int) { best = std::min(best, cost); });
     return best;
+}
+
+// The cheapest motions into (row, column) from places on other rows, by the
+// pen each was left in, and from where the last span may have ended.
+const long* FloorPricer::nearestTo(int row, int column) const {
+    const std::size_t count = pens_.size();
+    const std::size_t key = static_cast<std::size_t>(row) * 82 + static_cast<std::size_t>(column);
+    long* nearest = &landings_[key * (count + 2)];
+    if (nearest[0] >= 0) {
+        return nearest;
+    }
+    std::fill(nearest, nearest + count + 2, impossible);
+    const Place to{row, column};
+    long anywhere = caps_.cursorAddress(row, column);
+    if (row == 1 && column == 1) {
+        anywhere = std::min<long>(anywhere, caps_.home);
+    }
+    nearest[anyPen] = anywhere;
+    for (int r = 1; r <= rows; ++r) {
+        if (r != row) {
+            for (const Spot& spot : places_[static_cast<std::size_t>(r)]) {
+                long& near = nearest[static_cast<std::size_t>(spot.pen)];
+                near = std::min(near, motion(Place{r, spot.column}, to));
+            }
+        }
+    }
+    // From where the last span ended: what ending there cost the last span
+    // counts only against its floor without the joint price.
+    long& fromLast = nearest[count];
+    long& fromLastWithExtra = nearest[count + 1];
+    for (int r = 1; r <= rows; ++r) {
+        for (const Spot& spot : lastPlaces_[static_cast<std::size_t>(r)]) {
+            const long moved = motion(Place{r, spot.column}, to);
+            fromLast = std::min(fromLast, moved);
+            fromLastWithExtra = std::min(fromLastWithExtra, plus(spot.extra, moved));
+        }
+    }
+    return nearest;
 }
 
 // The row painted against `shown`, column by column: each cell right
@@ -220,17 +225,15 @@ long FloorPricer::landing(int row, int column, int excludedFrom, int excludedTo,
 // background the erase can give, after which the cells are priced against
 // the blank it left. A stretch costs the motion into it unless the cursor
 // stands there already, after the cell before it was written or an erase
-// began there.
+// began there. Jointly, the pen the terminal holds is followed along: a
+// cell written costs the pen strings that make the held pen serve it, and
+// a cell may be written in the pen at hand though that is wrong, for a
+// byte at least, and written right later (where it is wanted changed, that
+// rewrite is priced as a stretch of its own).
 long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wanted,
                            long* endingInErase) const {
     // Modes: 0 plain; 1 + i inside an erase in background erasedIn_[i].
     const int modes = 1 + static_cast<int>(erasedIn_.size());
-    struct Cost {
-        long away = impossible;  // the cursor elsewhere
-        long here = impossible;  // the cursor at this column
-    };
-    std::array<std::array<Cost, 10>, columns + 2> at{};
-    at[1][0].away = 0;
     long eraseOpen = std::min<long>(caps_.clearToEndOfLine, caps_.clearToEndOfScreen);
     for (int n = 1; n <= columns; ++n) {
         eraseOpen = std::min<long>(eraseOpen, caps_.eraseCharacters[static_cast<std::size_t>(n)]);
@@ -251,76 +254,161 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
                     (c < columns && wanted[c].background != cell.background)) {
                     break;
                 }
-                *endingInErase = std::min(*endingInErase, plus(landing(row, c, c, c), eraseOpen));
+                const int pen = penIndexOf(penErasing(caps_, cell.background));
+                *endingInErase =
+                    std::min(*endingInErase, plus(landing(row, c, c, c, true, pen), eraseOpen));
             }
         }
         return 0;
     }
+    // By column and mode: the cursor elsewhere, or here holding pen p
+    // (without the joint price, every pen is the same).
+    const std::size_t count = joint_ ? pens_.size() : 1;
+    const std::size_t width = static_cast<std::size_t>(modes) * (count + 1);
+    std::vector<long>& at = rowStates_;
+    at.assign(static_cast<std::size_t>(columns + 2) * width, impossible);
+    const auto state = [&](int c, int m) {
+        return &at[static_cast<std::size_t>(c) * width + static_cast<std::size_t>(m) * (count + 1)];
+    };
+    // Slot 0 is away, slot 1 + p holds pen p.
+    const auto held = [&](int pen) { return joint_ ? static_cast<std::size_t>(pen) + 1 : 1; };
+    const auto penOf = [&](std::size_t slot) { return static_cast<int>(slot - 1); };
+    state(1, 0)[0] = 0;
     for (int c = 1; c <= columns; ++c) {
-        auto& now = at[static_cast<std::size_t>(c)];
         // Open an erase here, or close one.
         long best = impossible;
-        for (const Cost& cost : now) {
-            best = std::min({best, cost.away, cost.here});
-        }
-        long open = impossible;
-        if (modes > 1 && best < impossible) {
-            for (int m = 0; m < modes; ++m) {
-                const Cost& cost = now[static_cast<std::size_t>(m)];
-                open = std::min(open, std::min(plus(cost.away, landing(row, c, c, c)), cost.here));
-            }
-            open = plus(open, eraseOpen);
-        }
-        for (int m = 1; m < modes; ++m) {
-            Cost& into = now[static_cast<std::size_t>(m)];
-            into.here = std::min(into.here, open);
-            if (c == 1) {
-                // el1 leaves the cursor at the erase's end.
-                into.away = std::min<long>(into.away, caps_.eraseToLineStart);
-            }
-        }
-        for (int m = 1; m < modes; ++m) {
-            now[0].away = std::min(now[0].away, now[static_cast<std::size_t>(m)].away);
-            now[0].here = std::min(now[0].here, now[static_cast<std::size_t>(m)].here);
-        }
         for (int m = 0; m < modes; ++m) {
-            const Cost cost = now[static_cast<std::size_t>(m)];
-            if (cost.away >= impossible && cost.here >= impossible) {
+            const long* now = state(c, m);
+            best = std::min(best, *std::min_element(now, now + count + 1));
+        }
+        if (modes > 1 && best < impossible) {
+            std::vector<long>& opened = openedStates_;
+            std::fill(opened.begin(), opened.end(), impossible);
+            for (int t = 1; t < modes; ++t) {
+                const int pen = erasePens_[static_cast<std::size_t>(t - 1)];
+                long* into = &opened[static_cast<std::size_t>(t) * (count + 1)];
+                for (int m = 0; m < modes; ++m) {
+                    const long* now = state(c, m);
+                    if (now[0] < impossible) {
+                        // Not from after this cell: the erase would take
+                        // what was written there.
+                        reachFrom(row, c, c, c + 1, true, pen, [&](long cost, int then) {
+                            auto& slot = into[held(then)];
+                            slot = std::min(slot, plus(now[0], plus(cost, eraseOpen)));
+                        });
+                    }
+                    for (std::size_t h = 1; h <= count; ++h) {
+                        if (now[h] >= impossible) {
+                            continue;
+                        }
+                        const int from = joint_ ? penOf(h) : anyPen;
+                        auto& after = into[held(combined(from, pen))];
+                        after = std::min(after, plus(now[h], plus(change(from, pen), eraseOpen)));
+                    }
+                }
+            }
+            for (int m = 1; m < modes; ++m) {
+                long* now = state(c, m);
+                const long* into = &opened[static_cast<std::size_t>(m) * (count + 1)];
+                for (std::size_t h = 1; h <= count; ++h) {
+                    now[h] = std::min(now[h], into[h]);
+                }
+                if (c == 1) {
+                    // el1 leaves the cursor at the erase's end.
+                    now[0] = std::min<long>(now[0], caps_.eraseToLineStart);
+                }
+            }
+        }
+        for (int m = 1; m < modes; ++m) {
+            const long* from = state(c, m);
+            long* plain = state(c, 0);
+            for (std::size_t h = 0; h <= count; ++h) {
+                plain[h] = std::min(plain[h], from[h]);
+            }
+        }
+        const FloorCell& cell = wanted[c - 1];
+        const FloorPen need = penWriting(cell);
+        const int pen = penIndexOf(need);
+        for (int m = 0; m < modes; ++m) {
+            const long* now = state(c, m);
+            const long least = *std::min_element(now, now + count + 1);
+            if (least >= impossible) {
                 continue;
             }
             const FloorCell reference =
                 m == 0 ? shown[c - 1] : blankIn(erasedIn_[static_cast<std::size_t>(m - 1)]);
-            const FloorCell& cell = wanted[c - 1];
-            auto& next = at[static_cast<std::size_t>(c) + 1][static_cast<std::size_t>(m)];
+            long* next = state(c + 1, m);
+            const long glyph = glyphBytes(cell);
+            // Written from the pen at hand, made to serve this cell.
+            long standing = impossible;
+            for (std::size_t h = 1; h <= count; ++h) {
+                if (now[h] >= impossible) {
+                    continue;
+                }
+                const int from = joint_ ? penOf(h) : anyPen;
+                const long cost = plus(now[h], change(from, pen));
+                standing = std::min(standing, cost);
+                auto& after = next[held(combined(from, pen))];
+                after = std::min(after, plus(cost, glyph));
+            }
             if (looksSame(reference, cell)) {
-                next.away = std::min({next.away, cost.away, cost.here});
-                next.here = std::min(next.here, plus(cost.here, glyphBytes(cell)));
+                next[0] = std::min(next[0], least);
+                if (joint_) {
+                    // Written in the pen at hand though that is wrong, and
+                    // written again later: a byte more at least.
+                    for (std::size_t h = 1; h <= count; ++h) {
+                        next[h] = std::min(next[h], plus(now[h], glyph + 1));
+                    }
+                }
                 continue;
             }
-            const long standing = std::min(plus(cost.away, landing(row, c, c, c + 1)), cost.here);
-            // A run of this one cell from here, written or repeated.
-            for (int b = c; b <= columns; ++b) {
-                if (b > c && !(looksSame(wanted[b - 1], cell) && looksSame(cell, wanted[b - 1]))) {
-                    break;
+            // Into the stretch from elsewhere.
+            if (now[0] < impossible) {
+                reachFrom(row, c, c, c + 1, true, pen, [&](long cost, int then) {
+                    auto& after = next[held(then)];
+                    after = std::min(after, plus(now[0], plus(cost, glyph)));
+                    standing = std::min(standing, plus(now[0], cost));
+                });
+            }
+            // A run of this one glyph repeated.
+            if (glyph == 1) {
+                for (int b = c + 1; b <= columns; ++b) {
+                    if (!(looksSame(wanted[b - 1], cell) && looksSame(cell, wanted[b - 1]))) {
+                        break;
+                    }
+                    const long repeated = caps_.at(caps_.repeat, b - c + 1);
+                    if (repeated < b - c + 1) {
+                        auto& end = state(b + 1, m)[held(combined(anyPen, pen))];
+                        end = std::min(end, plus(standing, repeated));
+                    }
                 }
-                const int count = b - c + 1;
-                long written = glyphBytes(cell) * count;
-                if (glyphBytes(cell) == 1 && count > 1) {
-                    written = std::min<long>(written, caps_.at(caps_.repeat, count));
+            }
+            if (joint_) {
+                // Written wrong now, a byte at least, so that the next cell
+                // follows it in the pen at hand; written right later as a
+                // stretch of its own.
+                const long later = plus(landing(row, c, c, c + 1, true, pen), glyph);
+                for (std::size_t h = 1; h <= count; ++h) {
+                    next[h] = std::min(next[h], plus(now[h], plus(later, 1)));
                 }
-                auto& after = at[static_cast<std::size_t>(b) + 1][static_cast<std::size_t>(m)];
-                after.here = std::min(after.here, plus(standing, written));
+                // From elsewhere, in the pen the cursor came with.
+                if (now[0] < impossible) {
+                    reachFrom(row, c, c, c + 1, true, anyPen, [&](long cost, int then) {
+                        auto& wrong = next[held(then)];
+                        wrong = std::min(wrong, plus(now[0], plus(cost, plus(later, 1))));
+                    });
+                }
             }
         }
     }
-    long least = impossible;
-    for (const Cost& cost : at[columns + 1]) {
-        least = std::min({least, cost.away, cost.here});
-    }
-    if (endingInErase != nullptr) {
-        for (int m = 1; m < modes; ++m) {
-            const Cost& cost = at[columns + 1][static_cast<std::size_t>(m)];
-            *endingInErase = std::min({*endingInErase, cost.away, cost.here});
+    const long* last = state(columns + 1, 0);
+    long least = *std::min_element(last, last + count + 1);
+    for (int m = 1; m < modes; ++m) {
+        const long* end = state(columns + 1, m);
+        const long inErase = *std::min_element(end, end + count + 1);
+        least = std::min(least, inErase);
+        if (endingInErase != nullptr) {
+            *endingInErase = std::min(*endingInErase, inErase);
         }
     }
     return least;
@@ -335,7 +423,8 @@ long FloorPricer::plainRow(int row, const FloorCell* shown, const FloorCell* wan
 // insert stays: the entry does not say that margins bound the edits, and
 // on a terminal whose edits they do not bound the row comes out right only
 // with it.
-long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const {
+long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted,
+                             bool onlyWhether) const {
     if (caps_.deleteOne >= impossible || caps_.insertOne >= impossible) {
         return impossible;
     }
@@ -370,6 +459,10 @@ long FloorPricer::shiftedRow(int row, const FloorCell* shown, const FloorCell* w
             const long margins = marginsMayBe_ ? 0 : caps_.margins(left, right);
             if (margins >= impossible) {
                 continue;
+            }
+            if (onlyWhether) {
+                turnable_ = true;
+                return 0;
             }
             Row after{};
             std::copy_n(shown, columns, after.begin());
@@ -431,7 +524,21 @@ long FloorPricer::rowCost(int row, const FloorCell* shown, const FloorCell* want
     if (best == 0 || erased) {
         return best;
     }
-    best = std::min(best, shiftedRow(row, shown, wanted));
+    // The other ways are priced once a span, without the joint price:
+    // cheaper, so still a lower bound for it.
+    long& others = otherWays_[static_cast<std::size_t>(row)];
+    if (others < 0) {
+        const bool joint = joint_;
+        joint_ = false;
+        others = otherWays(row, shown, wanted);
+        joint_ = joint;
+    }
+    return std::min(best, others);
+}
+
+// The row turned, moved, or moved and then painted.
+long FloorPricer::otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const {
+    long best = shiftedRow(row, shown, wanted);
     best = std::min(best, movedRow(row, wanted));
     // A row moved here from another that shows more of it, then painted.
     const long edit = movedRow(row, wanted) < impossible
@@ -460,20 +567,19 @@ long FloorPricer::rowCost(int row, const FloorCell* shown, const FloorCell* want
 
 // Every place a stretch may start or end at on a row, painted against
 // `shown`: where the cursor can stand before a motion.
-void FloorPricer::addPlace(std::vector<Spot>& list, int column, long extra) const {
+void FloorPricer::addPlace(std::vector<Spot>& list, int column, long extra, int pen) const {
     for (Spot& spot : list) {
-        if (spot.column == column) {
+        if (spot.column == column && spot.pen == pen) {
             spot.extra = std::min(spot.extra, extra);
             return;
         }
     }
-    list.push_back({column, extra});
+    list.push_back({column, extra, pen});
 }
 
 void FloorPricer::collectPlaces(int row, const FloorCell* shown, const FloorCell* wanted,
                                 std::vector<Spot>& list) const {
     (void)row;
-    const auto add = [&](int column) { addPlace(list, column, 0); };
     for (int c = 1; c <= columns; ++c) {
         if (looksSame(shown[c - 1], wanted[c - 1])) {
             continue;
@@ -486,13 +592,14 @@ void FloorPricer::collectPlaces(int row, const FloorCell* shown, const FloorCell
                                                 !looksSame(wanted[c - 2], wanted[c - 1]));
         const bool endsStretch =
             c == columns || looksSame(shown[c], wanted[c]) || !looksSame(wanted[c], wanted[c - 1]);
+        const int erasePen = penIndexOf(penErasing(caps_, cell.background));
         if (startsStretch) {
-            add(c);
+            addPlace(list, c, 0, erasePen);
         }
         if (endsStretch) {
-            add(c + 1);
+            addPlace(list, c + 1, 0, penIndexOf(penWriting(cell)));
             if (erasable) {
-                add(c);  // el1 ends here
+                addPlace(list, c, 0, erasePen);  // el1 ends here
             }
         }
     }
@@ -512,7 +619,8 @@ long FloorPricer::penFloor(const FloorScreen& next) {
     for (int row = 1; row <= rows; ++row) {
         const FloorCell* wanted = &next[static_cast<std::size_t>(row - 1) * columns];
         const FloorCell* shown = &shown_[static_cast<std::size_t>(row - 1) * columns];
-        if (shiftedRow(row, shown, wanted) < impossible || movedRow(row, wanted) < impossible) {
+        if (shiftedRow(row, shown, wanted, true) < impossible ||
+            movedRow(row, wanted) < impossible) {
             continue;
         }
         for (int c = 0; c < columns; ++c) {
@@ -632,13 +740,185 @@ long FloorPricer::penFloor(const FloorScreen& next) {
     return std::max(colours, brought);
 }
 
+// The rows painted top to bottom, each the cheapest way, with erases to
+// the screen's end (ed, clear) carried down.
+long FloorPricer::rowsFloor(const FloorScreen& next,
+                            const std::array<FloorScreen, 9>& blanks) const {
+    const std::vector<int>& erasedIn = erasedIn_;
+    const long elEffective = std::min<long>(caps_.clearToEndOfLine, caps_.clearToEndOfScreen);
+    long eraseOpen = elEffective;
+    for (int n = 1; n <= columns; ++n) {
+        eraseOpen = std::min<long>(eraseOpen, caps_.eraseCharacters[static_cast<std::size_t>(n)]);
+    }
+    // Rows from one on erased (ed, clear) in background k: cost[1 + k].
+    std::vector<long> cost(1 + erasedIn.size(), impossible);
+    cost[0] = 0;
+    long tailErased = impossible;  // the row above ended inside an erase
+    for (int row = 1; row <= rows; ++row) {
+        const std::size_t offset = static_cast<std::size_t>(row - 1) * columns;
+        const long least = *std::min_element(cost.begin(), cost.end());
+        long start = impossible;
+        if (caps_.clearToEndOfScreen < impossible) {
+            // From mid-row above: that row's erase to its end already paid
+            // for part of it.
+            start = std::min(start,
+                             plus(tailErased, std::max(0L, caps_.clearToEndOfScreen - eraseOpen)));
+        }
+        if (row == 1) {
+            start = std::min(start, plus(least, caps_.clearScreen));
+        }
+        for (std::size_t e = 1; e < cost.size(); ++e) {
+            long here = start;
+            if (caps_.clearToEndOfScreen < impossible) {
+                // ed from this row's start, in the pen that erases in its
+                // background.
+                here = std::min(here,
+                                plus(least, plus(caps_.clearToEndOfScreen,
+                                                 landing(row, 1, 1, 1, true, erasePens_[e - 1]))));
+            }
+            cost[e] = std::min(cost[e], here);
+        }
+        tailErased = impossible;
+        for (std::size_t e = 0; e < cost.size(); ++e) {
+            if (cost[e] >= impossible) {
+                continue;
+            }
+            const FloorCell* shown =
+                e == 0 ? &shown_[offset]
+                       : &blanks[static_cast<std::size_t>(erasedIn[e - 1])][offset];
+            long endingInErase = impossible;
+            // Where few rows change, every row's price below an erase from
+            // above is taken without the joint price (cheaper, so still a
+            // bound): an erase of the screen hardly pays there, and pricing
+            // all of them jointly would cost a turn of the prompt dearly.
+            const bool joint = joint_;
+            joint_ = joint && (e == 0 || changedRows_ > fewRows);
+            const long here = rowCost(row, shown, &next[offset], e != 0, &endingInErase);
+            joint_ = joint;
+            tailErased = std::min(tailErased, plus(cost[e], endingInErase));
+            cost[e] = plus(cost[e], here);
+        }
+    }
+    return *std::min_element(cost.begin(), cost.end());
+}
+
+int FloorPricer::penIndexOf(const FloorPen& pen) const {
+    return penIndex_[static_cast<std::size_t>(pen.foreground + 1) * 10 +
+                     static_cast<std::size_t>(pen.background + 1)];
+}
+
+// Every pen a cell of `next` or an erase may need, and what turning each
+// into each costs; the span starts with any pen an earlier one could have
+// left (before the first, with any pen at all).
+void FloorPricer::listPens(const FloorScreen& next) {
+    // Every foreground and background a cell or an erase may need, and
+    // every pen made of one of each (a pen held keeps what a cell does not
+    // need).
+    std::array<bool, 18> foregrounds{};
+    std::array<bool, 10> backgrounds{};
+    foregrounds[0] = true;
+    backgrounds[0] = true;
+    const auto note = [&](const FloorPen& pen) {
+        foregrounds[static_cast<std::size_t>(pen.foreground + 1)] = true;
+        backgrounds[static_cast<std::size_t>(pen.background + 1)] = true;
+    };
+    for (const FloorCell& cell : next) {
+        note(penWriting(cell));
+    }
+    for (const int k : erasedIn_) {
+        note(penErasing(caps_, k));
+    }
+    pens_.assign(2, FloorPen{});
+    penIndex_.fill(anyPen);
+    for (std::size_t f = 0; f < foregrounds.size(); ++f) {
+        for (std::size_t b = 0; b < backgrounds.size(); ++b) {
+            if (foregrounds[f] && backgrounds[b] && (f > 0 || b > 0)) {
+                penIndex_[f * 10 + b] = static_cast<int>(pens_.size());
+                pens_.push_back({static_cast<std::int8_t>(f - 1), static_cast<std::int8_t>(b - 1)});
+            }
+        }
+    }
+    erasePens_.clear();
+    for (const int k : erasedIn_) {
+        erasePens_.push_back(penIndexOf(penErasing(caps_, k)));
+    }
+    std::vector<FloorPen> starts;
+    for (int f = 0; f <= FloorCell::defaultForeground; ++f) {
+        if (!foregroundMayBe[static_cast<std::size_t>(f)]) {
+            continue;
+        }
+        for (int b = 0; b <= defaultBackground; ++b) {
+            if (!backgroundMayBe[static_cast<std::size_t>(b)]) {
+                continue;
+            }
+            starts.push_back({static_cast<std::int8_t>(f), static_cast<std::int8_t>(b)});
+            if (f < 8 && caps_.colors < 16 && boldMayBe) {
+                starts.push_back({static_cast<std::int8_t>(f + 8), static_cast<std::int8_t>(b)});
+            }
+        }
+    }
+    const std::size_t count = pens_.size();
+    changes_.assign(count * count, 0);
+    for (std::size_t from = 0; from < count; ++from) {
+        for (std::size_t to = 2; to < count; ++to) {
+            long cost = 0;
+            if (from == startPen) {
+                if (known_) {
+                    cost = impossible;
+                    for (const FloorPen& pen : starts) {
+                        cost = std::min(cost, penChange(caps_, pen, pens_[to]));
+                    }
+                    cost = cost >= impossible ? 0 : cost;
+                }
+            } else if (from != anyPen) {
+                cost = penChange(caps_, pens_[from], pens_[to]);
+            }
+            changes_[from * count + to] = cost;
+        }
+    }
+    combined_.assign(count * count, anyPen);
+    for (std::size_t from = 0; from < count; ++from) {
+        for (std::size_t to = 0; to < count; ++to) {
+            FloorPen pen = from == startPen ? FloorPen{} : pens_[from];
+            const FloorPen& need = to == startPen ? FloorPen{} : pens_[to];
+            if (need.foreground != FloorPen::anyColour) {
+                pen.foreground = need.foreground;
+            }
+            if (need.background != FloorPen::anyColour) {
+                pen.background = need.background;
+            }
+            combined_[from * count + to] = penIndexOf(pen);
+        }
+    }
+    openedStates_.resize(10 * (count + 1));
+    nearest_.assign(count, impossible);
+}
+
+// The most an entry anywhere can save by coming from where the last span
+// may have ended rather than by a cursor address from anywhere.
+long FloorPricer::mostSavedFromLastSpan() const {
+    long most = 0;
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const long fromLast = nearestTo(row, column)[pens_.size()];
+            long anywhere = caps_.cursorAddress(row, column);
+            if (row == 1 && column == 1) {
+                anywhere = std::min<long>(anywhere, caps_.home);
+            }
+            most = std::max(most, anywhere - std::min(fromLast, anywhere));
+        }
+    }
+    return most;
+}
+
+void FloorPricer::resetLandings() const {
+    landings_.assign(static_cast<std::size_t>(rows + 1) * 82 * (pens_.size() + 2), -1);
+}
+
 long FloorPricer::price(const FloorScreen& next) {
     for (auto& list : places_) {
         list.clear();
     }
-    std::fill(landings_.begin(), landings_.end(), -1);
-    landingsWithinSpan_.assign(landings_.size(), -1);
-
     // The backgrounds a blank wanted cell shows, which an erase may leave.
     std::vector<int>& erasedIn = erasedIn_;
     erasedIn.clear();
@@ -653,6 +933,8 @@ long FloorPricer::price(const FloorScreen& next) {
     for (const int k : erasedIn) {
         blanks[static_cast<std::size_t>(k)].fill(blankIn(k));
     }
+    listPens(next);
+    resetLandings();
     // Where this span's stretches may end, and for the next span what
     // ending there costs: a row's places from its plain painting cost what
     // that painting costs beyond the row's cheapest way.
@@ -679,7 +961,8 @@ long FloorPricer::price(const FloorScreen& next) {
             --last;
         }
         if (first < last && caps_.deleteOne < impossible && caps_.insertOne < impossible &&
-            caps_.margins(1, columns) < impossible) {
+            caps_.margins(1, columns) < impossible &&
+            shiftedRow(row, &shown_[offset], &next[offset], true) < impossible) {
             for (int c = last; c <= std::min(columns + 1, last + 9); ++c) {
                 addPlace(otherPlaces[r], c, 0);
                 addPlace(turnedPlaces[r], c, 0);
@@ -687,57 +970,50 @@ long FloorPricer::price(const FloorScreen& next) {
         }
         places_[r] = plainPlaces[r];
         for (const Spot& spot : otherPlaces[r]) {
-            addPlace(places_[r], spot.column, 0);
+            addPlace(places_[r], spot.column, 0, spot.pen);
         }
     }
-    addPlace(places_[1], 1, 0);  // where clear and home leave the cursor
-
-    const long elEffective = std::min<long>(caps_.clearToEndOfLine, caps_.clearToEndOfScreen);
-    long eraseOpen = elEffective;
-    for (int n = 1; n <= columns; ++n) {
-        eraseOpen = std::min<long>(eraseOpen, caps_.eraseCharacters[static_cast<std::size_t>(n)]);
+    // Where clear leaves the cursor, in the pen it erased with.
+    for (const int k : erasedIn) {
+        addPlace(places_[1], 1, 0, penIndexOf(penErasing(caps_, k)));
     }
-    // Rows from one on erased (ed, clear) in background k: cost[1 + k].
-    std::vector<long> cost(1 + erasedIn.size(), impossible);
-    cost[0] = 0;
-    long tailErased = impossible;  // the row above ended inside an erase
+    if (!caps_.eraseUsesBackground || erasedIn.empty()) {
+        addPlace(places_[1], 1, 0);
+    }
+
+    // Each part priced at its own best, and jointly.
+    otherWays_.fill(-1);
+    changedRows_ = 0;
     for (int row = 1; row <= rows; ++row) {
         const std::size_t offset = static_cast<std::size_t>(row - 1) * columns;
-        const long least = *std::min_element(cost.begin(), cost.end());
-        long start = impossible;
-        if (caps_.clearToEndOfScreen < impossible) {
-            start =
-                std::min(start, plus(least, plus(caps_.clearToEndOfScreen, landing(row, 1, 1, 1))));
-            // From mid-row above: that row's erase to its end already paid
-            // for part of it.
-            start = std::min(start,
-                             plus(tailErased, std::max(0L, caps_.clearToEndOfScreen - eraseOpen)));
-        }
-        if (row == 1) {
-            start = std::min(start, plus(least, caps_.clearScreen));
-        }
-        for (std::size_t e = 1; e < cost.size(); ++e) {
-            cost[e] = std::min(cost[e], start);
-        }
-        tailErased = impossible;
-        for (std::size_t e = 0; e < cost.size(); ++e) {
-            if (cost[e] >= impossible) {
-                continue;
+        for (std::size_t c = 0; c < columns; ++c) {
+            if (!looksSame(shown_[offset + c], next[offset + c])) {
+                ++changedRows_;
+                break;
             }
-            const FloorCell* shown =
-                e == 0 ? &shown_[offset]
-                       : &blanks[static_cast<std::size_t>(erasedIn[e - 1])][offset];
-            long endingInErase = impossible;
-            const long here = rowCost(row, shown, &next[offset], e != 0, &endingInErase);
-            tailErased = std::min(tailErased, plus(cost[e], endingInErase));
-            cost[e] = plus(cost[e], here);
         }
     }
-    long floor = *std::min_element(cost.begin(), cost.end());
+    joint_ = false;
+    resetLandings();
+    long floor = rowsFloor(next, blanks);
+    joint_ = true;
+    long joint = rowsFloor(next, blanks);
+    if (known_) {
+        // Only the span's first operation follows the last span; priced
+        // as if none did, the span is dearer by at most what that one
+        // entry saved.
+        lastAllowed_ = false;
+        joint = std::max(joint, rowsFloor(next, blanks) - mostSavedFromLastSpan());
+        lastAllowed_ = true;
+    }
+    joint_ = false;
+
     if (!known_) {
         // Nothing is known of where the cursor starts: it may stand where
-        // the first stretch begins.
+        // the first stretch begins, in the pen that stretch needs (an
+        // entry costs at most a cursor address from anywhere).
         floor = std::max(0L, floor - firstMotion_);
+        joint = std::max(0L, joint - firstMotion_);
     }
     floor += penFloor(next);
     // The line-drawing glyphs were priced at one byte: entering the set
@@ -750,7 +1026,9 @@ long FloorPricer::price(const FloorScreen& next) {
     }
     if (saved > 0 && !graphicsMayBe) {
         floor += std::min<long>(saved, caps_.enterGraphics);
+        joint += std::min<long>(saved, caps_.enterGraphics);
     }
+    floor = std::max(floor, joint);
     graphicsMayBe = graphicsMayBe || saved > 0;
     // The places the next span may start from.
     bool sent = false;
@@ -763,9 +1041,12 @@ long FloorPricer::price(const FloorScreen& next) {
         }
         sent = true;
         const long best = rowCost(row, &shown_[offset], &next[offset], false);
-        std::vector<Spot> ends = turnedPlaces[r];
+        std::vector<Spot> ends;
+        for (const Spot& spot : turnedPlaces[r]) {
+            addPlace(ends, spot.column, 0, startPen);
+        }
         for (const Spot& spot : plainPlaces[r]) {
-            addPlace(ends, spot.column, plain - best);
+            addPlace(ends, spot.column, plain - best, startPen);
         }
         for (const int k : erasedIn) {
             const long erased =
@@ -773,11 +1054,11 @@ long FloorPricer::price(const FloorScreen& next) {
             std::vector<Spot> found;
             collectPlaces(row, &blanks[static_cast<std::size_t>(k)][offset], &next[offset], found);
             for (const Spot& spot : found) {
-                addPlace(ends, spot.column, std::max(0L, erased - best));
+                addPlace(ends, spot.column, std::max(0L, erased - best), startPen);
             }
         }
         if (row == 1) {
-            addPlace(ends, 1, 0);
+            addPlace(ends, 1, 0, startPen);
         }
         lastPlacesNext_[r] = ends;
     }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "floor_pen.hpp"
 #include "floor_screen.hpp"
 #include "terminal_caps.hpp"
 
@@ -20,7 +21,9 @@ namespace bench {
 // by a character deleted within margins, or the whole row moved) with the
 // motion into each stretch of them, priced from the cheapest place the
 // cursor can stand before it: the end of some other stretch of the span, or
-// where the last span may have left it.
+// where the last span may have left it. A second, joint price adds to each
+// such entry the pen strings between, from the pen its place was left in
+// to the pen it needs; the floor is the larger of the two.
 class FloorPricer {
 public:
     explicit FloorPricer(const TerminalCaps& caps);
@@ -36,9 +39,12 @@ public:
     };
     // A place a span may end at, and what ending there costs beyond the
     // span's floor (its row painted a dearer way).
+    // `pen` indexes the span's pens: what the cursor's last write there
+    // left the pen as.
     struct Spot {
         int column = 0;
         long extra = 0;
+        int pen = 0;
     };
 
 private:
@@ -50,13 +56,44 @@ private:
                  long* endingInErase = nullptr) const;
     long plainRow(int row, const FloorCell* shown, const FloorCell* wanted,
                   long* endingInErase = nullptr) const;
-    long shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted) const;
+    // onlyWhether: 0 where the row can be turned at all, without its price.
+    long shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted,
+                    bool onlyWhether = false) const;
     long movedRow(int row, const FloorCell* wanted) const;
+    long otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const;
     void collectPlaces(int row, const FloorCell* shown, const FloorCell* wanted,
                        std::vector<Spot>& list) const;
-    void addPlace(std::vector<Spot>& list, int column, long extra) const;
-    long landing(int row, int column, int excludedFrom, int excludedTo,
-                 bool fromLastSpan = true) const;
+    void addPlace(std::vector<Spot>& list, int column, long extra, int pen = anyPen) const;
+    long landing(int row, int column, int excludedFrom, int excludedTo, bool fromLastSpan = true,
+                 int pen = anyPen) const;
+    const long* nearestTo(int row, int column) const;
+    // Every way into (row, column) in a pen that serves `pen`, as
+    // reach(cost, the pen then held); as landing().
+    template <typename Reach>
+    void reachFrom(int row, int column, int excludedFrom, int excludedTo, bool fromLastSpan,
+                   int pen, Reach reach) const {
+        const std::size_t count = pens_.size();
+        const long* nearest = nearestTo(row, column);
+        for (std::size_t q = 0; q < count; ++q) {
+            if (q != startPen && nearest[q] < none) {
+                const int from = static_cast<int>(q);
+                reach(nearest[q] + change(from, pen), combined(from, pen));
+            }
+        }
+        const long fromLast = joint_ ? nearest[count] : nearest[count + 1];
+        if (fromLastSpan && lastAllowed_ && fromLast < none) {
+            reach(fromLast + change(startPen, pen), combined(anyPen, pen));
+        }
+        for (const Spot& spot : places_[static_cast<std::size_t>(row)]) {
+            if (spot.column < excludedFrom || spot.column > excludedTo) {
+                const long motion = across(spot.column, column);
+                if (motion < none) {
+                    reach(motion + change(spot.pen, pen), combined(spot.pen, pen));
+                }
+            }
+        }
+    }
+    static constexpr long none = TerminalCaps::none;
     long motion(const Place& from, const Place& to) const;
     long across(int from, int column) const;
     long acrossOnce(int from, int column) const;
@@ -64,6 +101,27 @@ private:
     long glyphBytes(const FloorCell& cell) const;
     long through(const FloorCell* wanted, int from, int to) const;
     long penFloor(const FloorScreen& next);
+    long rowsFloor(const FloorScreen& next, const std::array<FloorScreen, 9>& blanks) const;
+    // The span's pens, and what turning one into another costs.
+    void listPens(const FloorScreen& next);
+    int penIndexOf(const FloorPen& pen) const;
+    long change(int from, int to) const {
+        return joint_ ? changes_[static_cast<std::size_t>(from) * pens_.size() +
+                                 static_cast<std::size_t>(to)]
+                      : 0;
+    }
+    void resetLandings() const;
+    long mostSavedFromLastSpan() const;
+    // The pen held after one that serves `to` was made from `from`.
+    int combined(int from, int to) const {
+        return combined_[static_cast<std::size_t>(from) * pens_.size() +
+                         static_cast<std::size_t>(to)];
+    }
+
+    // Pens 0 and 1: one that serves every cell, and the one the span
+    // starts with (any an earlier span may have left).
+    static constexpr int anyPen = 0;
+    static constexpr int startPen = 1;
 
     const TerminalCaps& caps_;
     FloorScreen shown_;
@@ -73,7 +131,6 @@ private:
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlaces_;
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlacesNext_;
     mutable std::vector<long> landings_;
-    mutable std::vector<long> landingsWithinSpan_;
     std::vector<long> acrossTable_;
     std::vector<int> erasedIn_;  // backgrounds an erase may leave in this span
     // The colours the pen may hold when a span starts.
@@ -86,6 +143,21 @@ private:
     bool marginsMayBe_ = false;
     mutable bool turnable_ = false;
     long firstMotion_ = 0;
+    // Whether entries are priced with the pen strings before them, and
+    // whether any may come from where the last span ended.
+    mutable bool joint_ = false;
+    mutable bool lastAllowed_ = true;
+    std::vector<FloorPen> pens_;
+    std::array<int, std::size_t{18} * 10> penIndex_{};
+    std::vector<long> changes_;
+    std::vector<int> erasePens_;  // by erasedIn_
+    std::vector<int> combined_;
+    mutable std::vector<long> nearest_;
+    mutable std::vector<long> rowStates_;
+    mutable std::array<long, TerminalCaps::rows + 1> otherWays_{};
+    int changedRows_ = 0;
+    static constexpr int fewRows = 3;
+    mutable std::vector<long> openedStates_;
 };
 
 }  // namespace bench

@@ -1,7 +1,9 @@
 // The benchmark's floor is a lower bound: over every run of waits from the
 // start, the program's own renderer sends no fewer bytes than the floor of
-// the same spans, on each terminal type the benchmark measures; and a span
-// that changes nothing costs nothing.
+// the same spans, on each terminal type the benchmark measures and on more;
+// a span that changes nothing costs nothing; and on small screens made to
+// strain the joint price of pen and motion the floor stays at or below the
+// cheapest order of painting them.
 
 #include <gtest/gtest.h>
 
@@ -9,11 +11,15 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "console/text_screen.hpp"
 #include "fakes.hpp"
+#include "floor_pen.hpp"
 #include "floor_pricer.hpp"
 #include "floor_screen.hpp"
 #include "picker/lottery_program.hpp"
@@ -57,12 +63,19 @@ private:
     const testing_support::RecordingSink& out_;
 };
 
-class FloorPricerTest : public testing::TestWithParam<std::string> {};
+// A whole run of the program in-process, painted by its renderer: the
+// screen and the bytes sent at every wait.
+struct RecordedRun {
+    std::vector<bench::FloorScreen> screens;
+    std::vector<std::size_t> sent;
+    bench::FloorScreen end;
+    std::size_t total = 0;
+};
 
-TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
+RecordedRun recordRun(const std::string& type) {
     // On a tty with ONLCR, as the benchmark's pseudo-terminal has it.
-    console::TerminalProfile profile = console::profileFor(console::Terminfo::load(GetParam()),
-                                                           console::LocaleFacts::utf8Locale());
+    console::TerminalProfile profile =
+        console::profileFor(console::Terminfo::load(type), console::LocaleFacts::utf8Locale());
     profile.newline = "\n";
     testing_support::RecordingSink out;
     console::ScreenRenderer renderer(profile, out);
@@ -83,16 +96,29 @@ TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
     program.run();
     paint.finish(screen);
     screen.setObserver(nullptr);
+    return {keyboard.screens, keyboard.sent, bench::endScreenOf(screen),
+            bytesOnTheLine(out.bytes())};
+}
 
+std::string testNameOf(const testing::TestParamInfo<std::string>& param) {
+    std::string name = param.param;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+class FloorPricerTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
+    const RecordedRun run = recordRun(GetParam());
     const bench::TerminalCaps caps(GetParam());
     bench::FloorPricer pricer(caps);
     long floor = 0;
     std::size_t sentBefore = 0;
     int screens = 0;
-    for (std::size_t wait = 0; wait < keyboard.screens.size(); ++wait) {
-        const long span = pricer.price(keyboard.screens[wait]);
+    for (std::size_t wait = 0; wait < run.screens.size(); ++wait) {
+        const long span = pricer.price(run.screens[wait]);
         floor += span;
-        const std::size_t sent = keyboard.sent[wait];
+        const std::size_t sent = run.sent[wait];
         EXPECT_LE(floor, static_cast<long>(sent)) << "at wait " << wait;
         // A whole new screen (the first, and each round's) is planned: it
         // costs well under the 1.75 to 1.9 times its floor that painting row
@@ -109,16 +135,212 @@ TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
     }
     EXPECT_GT(floor, 0);
     EXPECT_EQ(screens, 3) << "the first screen and two rounds";
-    floor += pricer.price(bench::endScreenOf(screen));
-    EXPECT_LE(floor, static_cast<long>(bytesOnTheLine(out.bytes()))) << "at the end";
+    floor += pricer.price(run.end);
+    EXPECT_LE(floor, static_cast<long>(run.total)) << "at the end";
+}
+
+// The bound alone, on the other entries the renderer is tested on.
+class FloorPricerOtherTypes : public testing::TestWithParam<std::string> {};
+
+TEST_P(FloorPricerOtherTypes, NoRunOfSpansFromTheStartCostsTheRendererLess) {
+    const RecordedRun run = recordRun(GetParam());
+    const bench::TerminalCaps caps(GetParam());
+    bench::FloorPricer pricer(caps);
+    long floor = 0;
+    std::size_t sentBefore = 0;
+    for (std::size_t wait = 0; wait < run.screens.size(); ++wait) {
+        const long span = pricer.price(run.screens[wait]);
+        floor += span;
+        EXPECT_LE(floor, static_cast<long>(run.sent[wait])) << "at wait " << wait;
+        if (run.sent[wait] == sentBefore) {
+            EXPECT_EQ(span, 0) << "a wait that changed nothing, wait " << wait;
+        }
+        sentBefore = run.sent[wait];
+    }
+    EXPECT_GT(floor, 0);
+    floor += pricer.price(run.end);
+    EXPECT_LE(floor, static_cast<long>(run.total)) << "at the end";
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPricerTest,
-                         testing::Values("xterm-256color", "screen-256color", "linux"),
-                         [](const testing::TestParamInfo<std::string>& param) {
-                             std::string name = param.param;
-                             std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
-                         });
+                         testing::Values("xterm-256color", "screen-256color", "linux"), testNameOf);
+
+// Those of planned_paint_test with colours (vt100 and vt220 have none).
+INSTANTIATE_TEST_SUITE_P(Terminals, FloorPricerOtherTypes,
+                         testing::Values("xterm", "xterm-16color", "screen", "tmux-256color",
+                                         "rxvt-unicode-256color", "putty-256color",
+                                         "konsole-256color", "gnome-256color", "vte-256color",
+                                         "ansi", "st-256color", "alacritty", "kitty", "mintty"),
+                         testNameOf);
+
+// Small screens painted onto a blank one the terminal is known to show,
+// each made to strain the joint price of pen and motion. Their cheapest
+// order is found by trying every order of their stretches (runs of one pen
+// in a row), each reached by a cursor or column address, a move along the
+// row or from where the last ended, its colours set where the pen at hand
+// differs, its glyphs written: a paint some program could send, so the
+// floor must not exceed it.
+struct HandMadeScreen {
+    const char* name;
+    std::function<void(bench::FloorScreen&)> paint;
+};
+
+void put(bench::FloorScreen& screen, int row, int column, char glyph, int foreground,
+         int background) {
+    screen[static_cast<std::size_t>((row - 1) * bench::TerminalCaps::columns + column - 1)] =
+        bench::FloorCell{static_cast<std::uint8_t>(glyph), static_cast<std::int8_t>(foreground),
+                         static_cast<std::int8_t>(background), true};
+}
+
+bench::FloorScreen blankScreen() {
+    bench::FloorScreen screen;
+    screen.fill(bench::FloorCell{' ', 7, 0, true});
+    return screen;
+}
+
+struct Stretch {
+    int row = 0;
+    int column = 0;
+    int length = 0;
+    bench::FloorPen pen;
+};
+
+// The fewest bytes over every order of painting the stretches that differ.
+long cheapestOrder(const bench::TerminalCaps& caps, const bench::FloorScreen& shown,
+                   const bench::FloorScreen& wanted) {
+    constexpr int columns = bench::TerminalCaps::columns;
+    std::vector<Stretch> stretches;
+    for (int row = 1; row <= bench::TerminalCaps::rows; ++row) {
+        for (int column = 1; column <= columns; ++column) {
+            const auto at = static_cast<std::size_t>((row - 1) * columns + column - 1);
+            if (bench::looksSame(shown[at], wanted[at])) {
+                continue;
+            }
+            const bench::FloorPen pen = bench::penWriting(wanted[at]);
+            if (!stretches.empty() && stretches.back().row == row &&
+                stretches.back().column + stretches.back().length == column &&
+                stretches.back().pen == pen) {
+                ++stretches.back().length;
+            } else {
+                stretches.push_back({row, column, 1, pen});
+            }
+        }
+    }
+    std::vector<std::size_t> order(stretches.size());
+    std::iota(order.begin(), order.end(), 0);
+    long best = bench::TerminalCaps::none;
+    do {
+        long bytes = 0;
+        int row = 0;
+        int column = 0;
+        bench::FloorPen pen{-2, -2};  // nothing known
+        for (const std::size_t i : order) {
+            const Stretch& stretch = stretches[i];
+            if (stretch.row != row || stretch.column != column) {
+                long move = caps.cursorAddress(stretch.row, stretch.column);
+                if (stretch.row == row) {
+                    move = std::min<long>(move, caps.at(caps.columnAddress, stretch.column));
+                    move =
+                        std::min<long>(move, stretch.column > column
+                                                 ? caps.at(caps.forward, stretch.column - column)
+                                                 : caps.at(caps.backward, column - stretch.column));
+                }
+                bytes += move;
+            }
+            if (stretch.pen.foreground != bench::FloorPen::anyColour &&
+                stretch.pen.foreground != pen.foreground) {
+                bytes += caps.foreground[static_cast<std::size_t>(
+                    static_cast<unsigned char>(stretch.pen.foreground))];
+                pen.foreground = stretch.pen.foreground;
+            }
+            if (stretch.pen.background != pen.background) {
+                bytes += caps.background[static_cast<std::size_t>(
+                    static_cast<unsigned char>(stretch.pen.background))];
+                pen.background = stretch.pen.background;
+            }
+            bytes += stretch.length;  // one ASCII byte a cell
+            row = stretch.row;
+            column = stretch.column + stretch.length;
+        }
+        best = std::min(best, bytes);
+    } while (std::next_permutation(order.begin(), order.end()));
+    return best;
+}
+
+const HandMadeScreen handMadeScreens[] = {
+    {"two pens interleaved cell by cell",
+     [](bench::FloorScreen& screen) {
+         for (int column = 11; column <= 18; ++column) {
+             put(screen, 5, column, column % 2 == 0 ? 'A' : 'B', column % 2 == 0 ? 1 : 2, 0);
+         }
+     }},
+    {"a column of one pen beside a column of another",
+     [](bench::FloorScreen& screen) {
+         for (int row = 5; row <= 8; ++row) {
+             put(screen, row, 11, 'A', 1, 0);
+             put(screen, row, 12, 'B', 2, 0);
+         }
+     }},
+    {"blanks of several backgrounds",
+     [](bench::FloorScreen& screen) {
+         for (int column = 11; column <= 14; ++column) {
+             put(screen, 5, column, ' ', 7, column % 2 == 0 ? 1 : 2);
+             put(screen, 6, column, ' ', 7, column % 2 == 0 ? 2 : 1);
+         }
+     }},
+    {"two pens in a checkerboard",
+     [](bench::FloorScreen& screen) {
+         for (int row = 5; row <= 6; ++row) {
+             for (int column = 11; column <= 14; ++column) {
+                 const bool odd = (row + column) % 2 != 0;
+                 put(screen, row, column, odd ? 'A' : 'B', odd ? 1 : 2, odd ? 0 : 3);
+             }
+         }
+     }},
+};
+
+class FloorOnHandMadeScreens : public testing::TestWithParam<std::string> {};
+
+TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrder) {
+    const bench::TerminalCaps caps(GetParam());
+    for (const HandMadeScreen& screen : handMadeScreens) {
+        bench::FloorPricer pricer(caps);
+        const bench::FloorScreen blank = blankScreen();
+        pricer.price(blank);
+        bench::FloorScreen wanted = blank;
+        screen.paint(wanted);
+        const long floor = pricer.price(wanted);
+        const long cheapest = cheapestOrder(caps, blank, wanted);
+        EXPECT_LE(floor, cheapest) << screen.name;
+        EXPECT_GT(floor, 0) << screen.name;
+        RecordProperty(screen.name, std::to_string(floor) + " of " + std::to_string(cheapest));
+    }
+}
+
+// The same on screens drawn at random (a fixed seed): a few cells of two
+// rows in a few pens, blanks among them.
+TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrderOnScreensDrawnAtRandom) {
+    const bench::TerminalCaps caps(GetParam());
+    std::mt19937 draw(639);
+    for (int sample = 0; sample < 60; ++sample) {
+        bench::FloorPricer pricer(caps);
+        const bench::FloorScreen blank = blankScreen();
+        pricer.price(blank);
+        bench::FloorScreen wanted = blank;
+        for (int cell = 0; cell < 7; ++cell) {
+            const int row = 5 + static_cast<int>(draw() % 2);
+            const int column = 11 + static_cast<int>(draw() % 8);
+            const bool space = draw() % 3 == 0;
+            put(wanted, row, column, space ? ' ' : static_cast<char>('A' + draw() % 3),
+                1 + static_cast<int>(draw() % 3), static_cast<int>(draw() % 3));
+        }
+        const long floor = pricer.price(wanted);
+        const long cheapest = cheapestOrder(caps, blank, wanted);
+        EXPECT_LE(floor, cheapest) << "sample " << sample;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorOnHandMadeScreens,
+                         testing::Values("xterm-256color", "screen-256color", "linux"), testNameOf);
 
 }  // namespace
