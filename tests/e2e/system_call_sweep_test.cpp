@@ -10,6 +10,7 @@
 // takes every N (scripts/system-call-sweep.sh).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -244,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(SystemCalls, RedirectedSystemCallSweep,
                              return nameOf(param.param);
                          });
 
+// What the shim counted of each call, from the file LOTTO_COUNT_CALLS named.
+[[maybe_unused]] std::map<std::string, long> callCounts(const TemporaryFile& counts) {
+    std::map<std::string, long> made;
+    std::ifstream lines(counts.path());
+    std::string name;
+    long count = 0;
+    while (lines >> name >> count) {
+        made[name] = count;
+    }
+    return made;
+}
+
 // The calls of each kind a whole run makes with nothing failing: the shim
 // sees every kind, and the sweep above reaches past the last call of each.
 TEST(SystemCallCounts, SweepCoversTheRun) {
@@ -263,17 +276,55 @@ TEST(SystemCallCounts, SweepCoversTheRun) {
         }
     }
     ASSERT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
-    std::map<std::string, long> made;
-    std::ifstream lines(counts.path());
-    std::string name;
-    long count = 0;
-    while (lines >> name >> count) {
-        made[name] = count;
-    }
+    std::map<std::string, long> made = callCounts(counts);
     for (const SweptCall& call : sweptCalls) {
         EXPECT_GT(made[call.name], 0) << call.name << " is not seen by the shim";
         EXPECT_LT(made[call.name], call.sweptCalls) << call.name << ": the sweep ends too soon";
         std::cout << call.name << " " << made[call.name] << "\n";
+    }
+#endif
+}
+
+// A signal leaves a byte in the program's wake pipe, which the next pass
+// reads away. Where that read is cut short by another signal (EINTR here,
+// in one of the first reads after a resize), a byte left there would wake
+// every later wait at once: the prompt's wait a busy loop until the next
+// signal. The waits stay as few as a run without the interruption makes.
+TEST(SystemCallCounts, AnInterruptedReadOfTheWakePipeLeavesTheWaitsAsleep) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers wrap the same calls and must come first";
+#else
+    // A busy loop makes thousands in the time; a run, a few dozen.
+    constexpr long mostPolls = 300;
+    constexpr int turns = 5;
+    for (int number = 1; number <= 8; ++number) {
+        SCOPED_TRACE("read " + std::to_string(number) + " interrupted");
+        TemporaryFile counts("counts");
+        // The real clock: the prompt's waits must run their course.
+        PtySession session(onUserTerminal()
+                               .set("LD_PRELOAD", LOTTO_FAILING_SYSTEM_CALLS)
+                               .set("LOTTO_FAIL_CALL", "read")
+                               .set("LOTTO_FAIL_ERRNO", "EINTR")
+                               .set("LOTTO_FAIL_CALL_AT", std::to_string(number))
+                               .set("LOTTO_COUNT_CALLS", counts.path()));
+        ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+        session.resize(30, 100);
+        ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+        // The prompt turns once a tenth of a second: woken at once, it
+        // would race. (A lower bound: a loaded machine only adds to it.)
+        const auto start = std::chrono::steady_clock::now();
+        for (int turn = 0; turn < turns; ++turn) {
+            const std::string shown = promptShown(session.screen());
+            ASSERT_TRUE(
+                succeeded(session.waitFor("a later turn", [&](const TerminalScreen& screen) {
+                    return promptShown(screen) != shown;
+                })));
+        }
+        EXPECT_GE(std::chrono::steady_clock::now() - start,
+                  (turns - 1) * std::chrono::milliseconds{50});
+        session.send("n");
+        ASSERT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
+        EXPECT_LT(callCounts(counts)["poll"], mostPolls);
     }
 #endif
 }

@@ -89,9 +89,21 @@ extern "C" void onFault(int signal) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// Until the pipe is empty: a read cut short by a signal is tried again, or
+// the byte left behind would wake every later wait at once, a busy loop
+// until some other signal came.
 void drainWakePipe() {
     char bytes[64];
-    while (::read(wakePipe[0], bytes, sizeof bytes) > 0) {
+    // As many interruptions as retryInterrupted takes; EAGAIN is the pipe
+    // found empty, the end.
+    constexpr int interruptions = 100;
+    for (int interrupted = 0; interrupted < interruptions;) {
+        const ssize_t got = ::read(wakePipe[0], bytes, sizeof bytes);
+        if (got < 0 && errno == EINTR) {
+            ++interrupted;
+        } else if (got <= 0) {
+            return;
+        }
     }
 }
 
