@@ -39,7 +39,8 @@ FloorCell blankIn(int background) {
 
 }  // namespace
 
-FloorPricer::FloorPricer(const TerminalCaps& caps) : caps_(caps), shown_(unknownScreen()) {
+FloorPricer::FloorPricer(const TerminalCaps& caps, bool placesLeftOnce)
+    : caps_(caps), shown_(unknownScreen()), placesLeftOnce_(placesLeftOnce) {
     foregroundMayBe[FloorCell::defaultForeground] = true;
     backgroundMayBe[defaultBackground] = true;
     acrossTable_.assign(std::size_t{82} * 82, impossible);
@@ -201,7 +202,7 @@ const long* FloorPricer::nearestTo(int row, int column) const {
         if (r != row) {
             for (const Spot& spot : places_[static_cast<std::size_t>(r)]) {
                 long& near = nearest[static_cast<std::size_t>(spot.pen)];
-                near = std::min(near, motion(Place{r, spot.column}, to));
+                near = std::min(near, plus(motion(Place{r, spot.column}, to), spot.price));
             }
         }
     }
@@ -216,6 +217,8 @@ const long* FloorPricer::nearestTo(int row, int column) const {
             fromLastWithExtra = std::min(fromLastWithExtra, plus(spot.extra, moved));
         }
     }
+    fromLast = plus(fromLast, startPrice_);
+    fromLastWithExtra = plus(fromLastWithExtra, startPrice_);
     return nearest;
 }
 
@@ -911,6 +914,139 @@ long FloorPricer::mostSavedFromLastSpan() const {
     return most;
 }
 
+// Whether raising a place's price is sound: a place a glyph's write left
+// (its pen's foreground known) is left only after the last write of that
+// cell, once in any paint. Others may be left by several operations (a
+// space written and an erase begun at the same column hold the same pen)
+// and keep no price.
+bool FloorPricer::priceable(const Spot& spot) const {
+    return spot.pen != anyPen && spot.pen != startPen &&
+           pens_[static_cast<std::size_t>(spot.pen)].foreground != FloorPen::anyColour;
+}
+
+// Each stretch's cheapest entry with the prices in, found alone for each
+// stretch of the row's cheapest reference (what it shows, or a blank an
+// erase leaves): an estimate only, which steers the prices; the bound
+// comes from the rows priced with them.
+void FloorPricer::countUses(const FloorScreen& next, const std::array<FloorScreen, 9>& blanks,
+                            std::array<std::vector<int>, rows + 1>& uses) const {
+    for (std::size_t r = 0; r <= rows; ++r) {
+        uses[r].assign(r == 0 ? 1 : places_[r].size(), 0);
+    }
+    for (int row = 1; row <= rows; ++row) {
+        const std::size_t offset = static_cast<std::size_t>(row - 1) * columns;
+        const FloorCell* wanted = &next[offset];
+        const FloorCell* reference = &shown_[offset];
+        const auto differing = [&](const FloorCell* shown) {
+            int count = 0;
+            for (int c = 0; c < columns; ++c) {
+                count += looksSame(shown[c], wanted[c]) ? 0 : 1;
+            }
+            return count;
+        };
+        int fewest = differing(reference);
+        for (const int k : erasedIn_) {
+            const FloorCell* blank = &blanks[static_cast<std::size_t>(k)][offset];
+            const int count = differing(blank);
+            if (count < fewest) {
+                fewest = count;
+                reference = blank;
+            }
+        }
+        for (int c = 1; c <= columns; ++c) {
+            if (looksSame(reference[c - 1], wanted[c - 1]) ||
+                (c > 1 && !looksSame(reference[c - 2], wanted[c - 2]))) {
+                continue;
+            }
+            const int pen = penIndexOf(penWriting(wanted[c - 1]));
+            const Place to{row, c};
+            long best = caps_.cursorAddress(row, c);
+            std::size_t bestRow = rows + 1;
+            std::size_t bestIndex = 0;
+            if (known_) {
+                for (int r = 1; r <= rows; ++r) {
+                    for (const Spot& spot : lastPlaces_[static_cast<std::size_t>(r)]) {
+                        const long cost = plus(plus(motion(Place{r, spot.column}, to), startPrice_),
+                                               change(startPen, pen));
+                        if (cost < best) {
+                            best = cost;
+                            bestRow = 0;
+                        }
+                    }
+                }
+            }
+            for (int r = 1; r <= rows; ++r) {
+                const std::vector<Spot>& list = places_[static_cast<std::size_t>(r)];
+                for (std::size_t i = 0; i < list.size(); ++i) {
+                    const Spot& spot = list[i];
+                    if (r == row && spot.column >= c && spot.column <= c + 1) {
+                        continue;
+                    }
+                    const long cost = plus(plus(motion(Place{r, spot.column}, to), spot.price),
+                                           change(spot.pen, pen));
+                    if (cost < best) {
+                        best = cost;
+                        bestRow = static_cast<std::size_t>(r);
+                        bestIndex = i;
+                    }
+                }
+            }
+            if (bestRow <= rows) {
+                ++uses[bestRow][bestIndex];
+            }
+        }
+    }
+}
+
+// Each place is left at most once in any paint, and where the last span
+// ended, once at the span's start. The joint price lets any number of
+// entries share one; with a price on each place added to every entry from
+// it, the rows' least cost less the sum of the prices is still a lower
+// bound (BENCHMARKS.md, "The floor"). The prices are raised where several
+// entries share a place and lowered where none uses it, a few rounds, and
+// the best bound is kept.
+long FloorPricer::placesLeftOnce(const FloorScreen& next, const std::array<FloorScreen, 9>& blanks,
+                                 long joint) {
+    constexpr int rounds = 6;
+    constexpr long step = 1;
+    std::array<std::vector<int>, rows + 1> uses;
+    long best = joint;
+    for (int round = 0; round < rounds; ++round) {
+        countUses(next, blanks, uses);
+        bool shared = false;
+        long prices = 0;
+        for (int r = 0; r <= rows; ++r) {
+            const auto row = static_cast<std::size_t>(r);
+            for (std::size_t i = 0; i < uses[row].size(); ++i) {
+                long& price = r == 0 ? startPrice_ : places_[row][i].price;
+                if (r == 0 ? !known_ : !priceable(places_[row][i])) {
+                    continue;
+                }
+                shared = shared || uses[row][i] > 1;
+                price = std::max(0L, price + step * (uses[row][i] - 1));
+                prices += price;
+            }
+        }
+        if (!shared && round == 0) {
+            break;
+        }
+        resetLandings();
+        const long bound = rowsFloor(next, blanks) - prices;
+        if (bound <= best) {
+            break;  // past the best prices, or none gains
+        }
+        best = bound;
+    }
+    startPrice_ = 0;
+    for (auto& list : places_) {
+        for (Spot& spot : list) {
+            spot.price = 0;
+        }
+    }
+    resetLandings();
+    return best;
+}
+
 void FloorPricer::resetLandings() const {
     landings_.assign(static_cast<std::size_t>(rows + 1) * 82 * (pens_.size() + 2), -1);
 }
@@ -998,6 +1134,11 @@ long FloorPricer::price(const FloorScreen& next) {
     long floor = rowsFloor(next, blanks);
     joint_ = true;
     long joint = rowsFloor(next, blanks);
+    // Only where few rows change: over a whole new screen the stretches
+    // hardly share a place, and the rounds would cost dearly.
+    if (placesLeftOnce_ && changedRows_ <= fewRows) {
+        joint = placesLeftOnce(next, blanks, joint);
+    }
     if (known_) {
         // Only the span's first operation follows the last span; priced
         // as if none did, the span is dearer by at most what that one

@@ -23,10 +23,14 @@ namespace bench {
 // cursor can stand before it: the end of some other stretch of the span, or
 // where the last span may have left it. A second, joint price adds to each
 // such entry the pen strings between, from the pen its place was left in
-// to the pen it needs; the floor is the larger of the two.
+// to the pen it needs; the floor is the larger of the two. Where few rows
+// change, the joint price is raised by prices on places that no paint can
+// leave twice.
 class FloorPricer {
 public:
-    explicit FloorPricer(const TerminalCaps& caps);
+    // Without `placesLeftOnce`, entries may share a place as in the joint
+    // price alone (to compare against).
+    explicit FloorPricer(const TerminalCaps& caps, bool placesLeftOnce = true);
 
     // The floor of the span that shows `next`; the terminal then shows it.
     long price(const FloorScreen& next);
@@ -45,6 +49,9 @@ public:
         int column = 0;
         long extra = 0;
         int pen = 0;
+        // Added to every entry from here, to be paid back once: raised
+        // where several entries would leave the place at once.
+        long price = 0;
     };
 
 private:
@@ -88,7 +95,7 @@ private:
             if (spot.column < excludedFrom || spot.column > excludedTo) {
                 const long motion = across(spot.column, column);
                 if (motion < none) {
-                    reach(motion + change(spot.pen, pen), combined(spot.pen, pen));
+                    reach(motion + spot.price + change(spot.pen, pen), combined(spot.pen, pen));
                 }
             }
         }
@@ -102,6 +109,16 @@ private:
     long through(const FloorCell* wanted, int from, int to) const;
     long penFloor(const FloorScreen& next);
     long rowsFloor(const FloorScreen& next, const std::array<FloorScreen, 9>& blanks) const;
+    // The joint price with each place left at most once, from prices on
+    // the places; at least `joint`.
+    long placesLeftOnce(const FloorScreen& next, const std::array<FloorScreen, 9>& blanks,
+                        long joint);
+    // Whether a place's price may be raised: one write alone leaves it.
+    bool priceable(const Spot& spot) const;
+    // How many stretches of `next` come cheapest from each place, by row
+    // and index in places_ (row 0: where the last span ended).
+    void countUses(const FloorScreen& next, const std::array<FloorScreen, 9>& blanks,
+                   std::array<std::vector<int>, TerminalCaps::rows + 1>& uses) const;
     // The span's pens, and what turning one into another costs.
     void listPens(const FloorScreen& next);
     int penIndexOf(const FloorPen& pen) const;
@@ -130,6 +147,8 @@ private:
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> places_;
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlaces_;
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlacesNext_;
+    bool placesLeftOnce_ = true;
+    long startPrice_ = 0;  // on every entry from where the last span ended
     mutable std::vector<long> landings_;
     std::vector<long> acrossTable_;
     std::vector<int> erasedIn_;  // backgrounds an erase may leave in this span

@@ -3,7 +3,7 @@
 // the same spans, on each terminal type the benchmark measures and on more;
 // a span that changes nothing costs nothing; and on small screens made to
 // strain the joint price of pen and motion the floor stays at or below the
-// cheapest order of painting them.
+// cheapest order of painting them, and rises where stretches share a place.
 
 #include <gtest/gtest.h>
 
@@ -298,6 +298,45 @@ const HandMadeScreen handMadeScreens[] = {
          }
      }},
 };
+
+// Screens where stretches come cheapest from one place, which the joint
+// price lets each of them leave: with each place left at most once the
+// floor is higher, and still no more than the cheapest order.
+struct SharedPlaceScreen {
+    const char* type;
+    const char* name;
+    std::function<void(bench::FloorScreen&)> paint;
+};
+
+const SharedPlaceScreen sharedPlaceScreens[] = {
+    {"screen-256color", "a glyph above and one beside the end of another",
+     [](bench::FloorScreen& screen) {
+         put(screen, 5, 15, 'A', 2, 0);
+         put(screen, 6, 12, 'C', 2, 0);
+         put(screen, 6, 14, 'A', 1, 0);
+         put(screen, 6, 15, 'B', 2, 0);
+     }},
+};
+
+TEST(FloorOnSharedPlaces, LeavesEachPlaceOnceAndStaysAtOrBelowTheCheapestOrder) {
+    for (const SharedPlaceScreen& screen : sharedPlaceScreens) {
+        const bench::TerminalCaps caps(screen.type);
+        bench::FloorPricer pricer(caps);
+        bench::FloorPricer sharing(caps, false);
+        const bench::FloorScreen blank = blankScreen();
+        pricer.price(blank);
+        sharing.price(blank);
+        bench::FloorScreen wanted = blank;
+        screen.paint(wanted);
+        const long floor = pricer.price(wanted);
+        const long shared = sharing.price(wanted);
+        const long cheapest = cheapestOrder(caps, blank, wanted);
+        EXPECT_GT(floor, shared) << screen.type << ": " << screen.name;
+        EXPECT_LE(floor, cheapest) << screen.type << ": " << screen.name;
+        RecordProperty(screen.name, std::to_string(shared) + " to " + std::to_string(floor) +
+                                        " of " + std::to_string(cheapest));
+    }
+}
 
 class FloorOnHandMadeScreens : public testing::TestWithParam<std::string> {};
 
