@@ -106,60 +106,55 @@ std::string testNameOf(const testing::TestParamInfo<std::string>& param) {
     return name;
 }
 
-class FloorPricerTest : public testing::TestWithParam<std::string> {};
-
-TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
-    const RecordedRun run = recordRun(GetParam());
-    const bench::TerminalCaps caps(GetParam());
+// The floor of the spans from the start, wait by wait, never above what the
+// renderer sent by then, nor at the end; a wait that sent nothing has a
+// floor of nothing. `eachSpan` sees each span's floor and the bytes sent
+// for it.
+void expectFloorBelowTheRun(const std::string& type,
+                            const std::function<void(std::size_t, long, std::size_t)>& eachSpan) {
+    const RecordedRun run = recordRun(type);
+    const bench::TerminalCaps caps(type);
     bench::FloorPricer pricer(caps);
     long floor = 0;
     std::size_t sentBefore = 0;
-    int screens = 0;
     for (std::size_t wait = 0; wait < run.screens.size(); ++wait) {
         const long span = pricer.price(run.screens[wait]);
         floor += span;
         const std::size_t sent = run.sent[wait];
         EXPECT_LE(floor, static_cast<long>(sent)) << "at wait " << wait;
+        if (sent == sentBefore) {
+            EXPECT_EQ(span, 0) << "a wait that changed nothing, wait " << wait;
+        }
+        eachSpan(wait, span, sent - sentBefore);
+        sentBefore = sent;
+    }
+    EXPECT_GT(floor, 0);
+    floor += pricer.price(run.end);
+    EXPECT_LE(floor, static_cast<long>(run.total)) << "at the end";
+}
+
+class FloorPricerTest : public testing::TestWithParam<std::string> {};
+
+TEST_P(FloorPricerTest, NoRunOfSpansFromTheStartCostsTheRendererLess) {
+    int screens = 0;
+    expectFloorBelowTheRun(GetParam(), [&](std::size_t wait, long span, std::size_t sent) {
         // A whole new screen (the first, and each round's) is planned: it
         // costs well under the 1.75 to 1.9 times its floor that painting row
         // by row in reading order comes to.
         if (span > 500) {
             ++screens;
-            EXPECT_LE(static_cast<double>(sent - sentBefore), 1.5 * static_cast<double>(span))
+            EXPECT_LE(static_cast<double>(sent), 1.5 * static_cast<double>(span))
                 << "a new screen at wait " << wait;
         }
-        if (sent == sentBefore) {
-            EXPECT_EQ(span, 0) << "a wait that changed nothing, wait " << wait;
-        }
-        sentBefore = sent;
-    }
-    EXPECT_GT(floor, 0);
+    });
     EXPECT_EQ(screens, 3) << "the first screen and two rounds";
-    floor += pricer.price(run.end);
-    EXPECT_LE(floor, static_cast<long>(run.total)) << "at the end";
 }
 
 // The bound alone, on the other entries the renderer is tested on.
 class FloorPricerOtherTypes : public testing::TestWithParam<std::string> {};
 
 TEST_P(FloorPricerOtherTypes, NoRunOfSpansFromTheStartCostsTheRendererLess) {
-    const RecordedRun run = recordRun(GetParam());
-    const bench::TerminalCaps caps(GetParam());
-    bench::FloorPricer pricer(caps);
-    long floor = 0;
-    std::size_t sentBefore = 0;
-    for (std::size_t wait = 0; wait < run.screens.size(); ++wait) {
-        const long span = pricer.price(run.screens[wait]);
-        floor += span;
-        EXPECT_LE(floor, static_cast<long>(run.sent[wait])) << "at wait " << wait;
-        if (run.sent[wait] == sentBefore) {
-            EXPECT_EQ(span, 0) << "a wait that changed nothing, wait " << wait;
-        }
-        sentBefore = run.sent[wait];
-    }
-    EXPECT_GT(floor, 0);
-    floor += pricer.price(run.end);
-    EXPECT_LE(floor, static_cast<long>(run.total)) << "at the end";
+    expectFloorBelowTheRun(GetParam(), [](std::size_t, long, std::size_t) {});
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPricerTest,
