@@ -74,10 +74,12 @@ constexpr CursorMotion::Place pastTheEndOf(int row) {
 // as characters from space, cuf1 \EC, cub1 \ED, home \EH and no counted
 // moves. Of moves as short as each other, the earlier one in the order
 // address, home, column address, relative move, carriage return, row
-// address is sent. A move up or down (cuu1 \E[A, cud \E[%p1%dB; cud1 is a
+// address is sent. A move up or down (cuu1 \E[A, cuu \E[%p1%dA, ri \EM,
+// which moves up a row from any row but the top, cud \E[%p1%dB; cud1 is a
 // newline, which the tty may turn into CR LF) may come before one along the
 // row, and a newline where the tty makes it CR LF goes to the next row's
-// start for two bytes.
+// start for two bytes. tek4105's ri is \E[T, which scrolls wherever the
+// cursor is: its move up is cuu1 \E[1A.
 const MotionCase motionCases[] = {
     {"UnknownPlaceTakesTheAddress", "xterm-256color", unknown, {10, 20}, "\x1b[10;20H"},
     {"UnknownPlaceToTheLastCell", "linux", unknown, {25, 80}, "\x1b[25;80H"},
@@ -101,7 +103,12 @@ const MotionCase motionCases[] = {
     {"NoColumnAddressCarriageReturnAndOneRight", "vt100", {5, 70}, {5, 2}, "\r\x1b[C"},
     {"NoColumnAddressPastTheEnd", "vt100", pastTheEndOf(5), {5, 30}, "\r\x1b[29C"},
     {"NoRowAddressMovesDown", "vt100", {3, 10}, {7, 10}, "\x1b[4B"},
-    {"UpThenBack", "xterm-256color", {12, 63}, {11, 61}, "\x1b[A\b\b"},
+    {"UpThenBack", "xterm-256color", {12, 63}, {11, 61}, "\x1bM\b\b"},
+    {"OneUpByReverseIndex", "linux", {12, 40}, {11, 40}, "\x1bM"},
+    {"ToTheTopRowByReverseIndex", "xterm-256color", {2, 7}, {1, 7}, "\x1bM"},
+    {"TwoUpByTheCountedMove", "xterm-256color", {12, 40}, {10, 40}, "\x1b[2A"},
+    {"PastTheEndNoMoveUp", "xterm-256color", pastTheEndOf(5), {4, 80}, "\x1b[4;80H"},
+    {"NoReverseIndexWhereItScrolls", "tek4105", {12, 40}, {11, 40}, "\x1b[1A"},
     {"DownThenBack", "xterm-256color", {11, 63}, {12, 61}, "\x1b[1B\b\b"},
     {"NoNewlineWhereTheTtyKeepsIt", "xterm-256color", {3, 4}, {4, 1}, "\x1b[4d\r"},
     {"NewlineToTheNextRowStart", xtermWithNewline, {3, 4}, {4, 1}, "\n"},

@@ -116,6 +116,44 @@ TEST(ProfileTest, TakesColoursCursorAndAutoMarginsFromTheEntry) {
     EXPECT_EQ(vt100.entryColumns, 80);
 }
 
+// A move up takes the entry's reverse index where that is shorter and
+// ECMA-48's (which moves up from any row but the top), never one that
+// scrolls wherever the cursor is.
+struct RowsUpCase {
+    const char* name;
+    const char* terminal;
+    std::string oneUp;
+    std::string twoUp;
+};
+
+class ProfileRowsUp : public ::testing::TestWithParam<RowsUpCase> {};
+
+TEST_P(ProfileRowsUp, TakeTheShortestMoveUpThatKeepsTheColumn) {
+    const RowsUpCase& c = GetParam();
+    const auto profile = profileFor(Terminfo::load(c.terminal), LocaleFacts::utf8Locale());
+    ASSERT_NE(profile.rowsUp.at(1), nullptr);
+    ASSERT_NE(profile.rowsUp.at(2), nullptr);
+    EXPECT_EQ(*profile.rowsUp.at(1), c.oneUp);
+    EXPECT_EQ(*profile.rowsUp.at(2), c.twoUp);
+}
+
+// infocmp: xterm-256color and linux have cuu1 \E[A and ri \EM,
+// screen-256color cuu1 \EM, vt100 cuu1 \E[A$<2> and ri \EM$<5> (no line
+// speed: no padding), bterm ri \EM and no other move up, tek4105 cuu1
+// \E[1A and ri \E[T.
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ProfileRowsUp,
+    ::testing::Values(RowsUpCase{"XtermReverseIndex", "xterm-256color", "\033M", "\033[2A"},
+                      RowsUpCase{"LinuxReverseIndex", "linux", "\033M", "\033[2A"},
+                      RowsUpCase{"ScreenItsOwnMoveUp", "screen-256color", "\033M", "\033[2A"},
+                      RowsUpCase{"Vt100ReverseIndexUnpadded", "vt100", "\033M", "\033[2A"},
+                      RowsUpCase{"ReverseIndexAlone", "bterm", "\033M", "\033M\033M"},
+                      RowsUpCase{"NoReverseIndexThatScrolls", "tek4105", "\033[1A",
+                                 "\033[1A\033[1A"}),
+    [](const ::testing::TestParamInfo<RowsUpCase>& param) {
+        return std::string(param.param.name);
+    });
+
 TEST(KeyBindingsTest, ComeFromTheEntryByName) {
     const auto bindings = console::keyBindingsFor(Terminfo::load("xterm-256color"));
     const auto keyFor = [&bindings](const std::string& sequence) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "console/text_screen.hpp"
 #include "model/cp437.hpp"
@@ -148,6 +149,19 @@ std::string colorString(const Terminfo& entry, const char* ansi, const char* old
     return entry.outputWith(entry.string(older), swapped);
 }
 
+// The entry's reverse index (ri) where it moves the cursor up a row,
+// keeping the column, from any row but the top: terminfo defines ri on the
+// top row alone, where it scrolls, and some entries' ri scrolls wherever
+// the cursor is or inserts a line. ECMA-48's reverse index does move up;
+// it is recognised without its padding. Empty where ri is not known to.
+std::string reverseIndexUp(const Terminfo& entry) {
+    constexpr std::string_view ecma48ReverseIndex = "\033M";
+    const std::string ri = entry.string("ri");
+    Terminfo unpadded = entry;
+    unpadded.setOutputSpeed(0);
+    return unpadded.output(ri) == ecma48ReverseIndex ? entry.output(ri) : std::string{};
+}
+
 }  // namespace
 
 TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, bool useColor) {
@@ -208,11 +222,14 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     }
     profile.eraseUsesBackground = entry.flag("bce");
     // A table of a counted capability for 1..80, with the one-step form
-    // where that is shorter.
+    // where that is shorter: `single`, or `otherStep` where shorter still.
     const auto counted = [&entry, &sendCapability](const char* name, const char* single,
-                                                   bool motion) {
+                                                   bool motion, const std::string& otherStep = {}) {
         const std::string pattern = entry.string(name);
-        const std::string one = single != nullptr ? sendCapability(single) : std::string{};
+        std::string one = single != nullptr ? sendCapability(single) : std::string{};
+        if (!otherStep.empty() && (one.empty() || otherStep.size() < one.size())) {
+            one = otherStep;
+        }
         if (pattern.empty() && one.empty()) {
             return CountedCapability{};
         }
@@ -253,7 +270,10 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.rowAddress = address("vpa", TextScreen::rows);
     profile.forward = counted("cuf", "cuf1", true);
     profile.backward = counted("cub", "cub1", true);
-    profile.rowsUp = counted("cuu", "cuu1", true);
+    // The renderer moves up only to a row above the cursor's and from a
+    // known column: a reverse index is never sent from the top row, nor
+    // while the cursor waits to wrap.
+    profile.rowsUp = counted("cuu", "cuu1", true, reverseIndexUp(entry));
     profile.rowsDown = counted("cud", "cud1", true);
     profile.eraseCharacters = counted("ech", nullptr, false);
     profile.insertCharacters = counted("ich", "ich1", false);

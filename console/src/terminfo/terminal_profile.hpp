@@ -93,7 +93,7 @@ struct TerminalProfile {
     CountedCapability rowAddress;        // vpa: to row n
     CountedCapability forward;           // cuf, or cuf1 repeated where shorter
     CountedCapability backward;          // cub, or cub1 repeated where shorter
-    CountedCapability rowsUp;            // cuu, or cuu1 for 1
+    CountedCapability rowsUp;            // cuu, or cuu1 or ri for 1
     CountedCapability rowsDown;          // cud, or cud1 for 1
     CountedCapability eraseCharacters;   // ech
     CountedCapability insertCharacters;  // ich, or ich1 for 1
