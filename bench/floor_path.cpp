@@ -22,27 +22,76 @@ int runEndOf(const FloorPath::Cell& cell) {
     return std::max(cell.runEnd, cell.column);
 }
 
-// The cheapest path through every cell from the first cell tried, taking
-// each time the cheapest next one: an upper bound, to size the steps.
-long greedyPath(int count, const std::vector<int>& cost, int start) {
-    const auto size = static_cast<std::size_t>(count);
+// A path through every cell from `start`, taking each time the cheapest
+// next one.
+std::vector<std::size_t> greedyPath(std::size_t size, const std::vector<int>& cost,
+                                    std::size_t start) {
     std::vector<bool> seen(size, false);
     seen[0] = true;  // the root
-    seen[static_cast<std::size_t>(start)] = true;
-    long total = 0;
-    std::size_t here = static_cast<std::size_t>(start);
-    for (int left = count - 2; left > 0; --left) {
+    seen[start] = true;
+    std::vector<std::size_t> order{start};
+    while (order.size() + 1 < size) {
+        const std::size_t here = order.back();
         int least = std::numeric_limits<int>::max();
         std::size_t next = here;
-        for (std::size_t to = 0; to < size; ++to) {
+        for (std::size_t to = 1; to < size; ++to) {
             if (!seen[to] && cost[here * size + to] < least) {
                 least = cost[here * size + to];
                 next = to;
             }
         }
         seen[next] = true;
-        total += least;
-        here = next;
+        order.push_back(next);
+    }
+    return order;
+}
+
+// The path made shorter by moving runs of up to three cells elsewhere in
+// it while any such move gains; its cost, an upper bound to size the
+// steps by.
+long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<std::size_t> order) {
+    // Edges to and from the ends of the path cost nothing (the root).
+    const auto edge = [&](std::size_t from, std::size_t to) {
+        return from == 0 || to == 0 ? 0L : static_cast<long>(cost[from * size + to]);
+    };
+    const std::size_t n = order.size();
+    const auto at = [&](std::size_t i) { return i < n ? order[i] : std::size_t{0}; };
+    bool gained = true;
+    for (int pass = 0; pass < 50 && gained; ++pass) {
+        gained = false;
+        for (std::size_t length = 1; length <= 3 && length < n; ++length) {
+            for (std::size_t i = 0; i + length <= n; ++i) {
+                const std::size_t first = order[i];
+                const std::size_t last = order[i + length - 1];
+                const std::size_t before = i == 0 ? 0 : order[i - 1];
+                const std::size_t after = at(i + length);
+                const long removed = edge(before, first) + edge(last, after) - edge(before, after);
+                // Between positions j - 1 and j of the path without the run.
+                for (std::size_t j = 0; j <= n; ++j) {
+                    if (j >= i && j <= i + length) {
+                        continue;
+                    }
+                    const std::size_t left = j == 0 ? 0 : order[j - 1];
+                    const std::size_t right = at(j);
+                    const long added = edge(left, first) + edge(last, right) - edge(left, right);
+                    if (added < removed) {
+                        std::vector<std::size_t> run(order.begin() + static_cast<long>(i),
+                                                     order.begin() + static_cast<long>(i + length));
+                        order.erase(order.begin() + static_cast<long>(i),
+                                    order.begin() + static_cast<long>(i + length));
+                        const std::size_t into = j > i ? j - length : j;
+                        order.insert(order.begin() + static_cast<long>(into), run.begin(),
+                                     run.end());
+                        gained = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    long total = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        total += edge(order[i - 1], order[i]);
     }
     return total;
 }
@@ -108,7 +157,7 @@ long FloorPath::heldKarp(const std::vector<Cell>& cells) {
     }
     long upper = std::numeric_limits<long>::max();
     for (const std::size_t start : {std::size_t{1}, size / 2, size - 1}) {
-        upper = std::min(upper, greedyPath(count, cost, static_cast<int>(start)));
+        upper = std::min(upper, shortenedPath(size, cost, greedyPath(size, cost, start)));
     }
     // The root's price starts above every cell's cheapest way in, so that
     // the first arborescence leaves the root about once.
