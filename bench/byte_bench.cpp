@@ -35,10 +35,10 @@ struct StepFloors {
     std::array<long, promptLength> step{};
 };
 
-StepFloors stepFloors(const TerminalCaps& caps) {
+StepFloors stepFloors(FloorPath& path) {
     const int ticks = promptLength + 2;
     const ModelRun run(e2e::frozenReading, std::vector<console::KeyText>(ticks));
-    const std::vector<long> spans = run.floors(caps);
+    const std::vector<long> spans = run.floors(path);
     StepFloors floors;
     floors.firstScreen = spans.at(0);
     // Wait k shows k ticks; tick 1 paints onto a blank row, ticks 2..65 turn
@@ -52,34 +52,33 @@ StepFloors stepFloors(const TerminalCaps& caps) {
 
 // The floor from the "y" in cycle `cycle`, given with the prompt turned
 // `rotation` ticks, to the first step of the next cycle's prompt.
-long cycleFloor(const TerminalCaps& caps, int cycle, int rotation) {
+long cycleFloor(FloorPath& path, int cycle, int rotation) {
     std::size_t yPoll = 0;
     const auto polls = pollsAnsweringYesAfter(cycle, rotation, yPoll);
-    const std::vector<long> spans = ModelRun(e2e::frozenReading, polls).floors(caps);
+    const std::vector<long> spans = ModelRun(e2e::frozenReading, polls).floors(path);
     return spans.at(yPoll + 1) + spans.at(yPoll + 2);
 }
 
 // The floor from an "n" in cycle `cycle` with the prompt turned `rotation`
 // ticks to the end of the run.
-long endingFloor(const TerminalCaps& caps, int cycle, int rotation) {
+long endingFloor(FloorPath& path, int cycle, int rotation) {
     std::size_t yPoll = 0;
     auto polls = pollsAnsweringYesAfter(cycle, rotation, yPoll);
     polls.resize(yPoll);
     polls.emplace_back("n");
     const ModelRun run(e2e::frozenReading, polls);
-    return run.floors(caps).back();
+    return run.floors(path).back();
 }
 
 }  // namespace
 
-ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, int steps,
-                         int answers) {
+ByteFigures measureBytes(const std::string& program, FloorPath& path, int steps, int answers) {
     ByteFigures figures;
     // Worked out before the run and after it, never while the program waits
     // to be read.
-    const StepFloors floors = stepFloors(caps);
+    const StepFloors floors = stepFloors(path);
     std::vector<std::pair<int, int>> cyclesSeen;  // cycle, rotation
-    e2e::SpawnOptions options = optionsFor(program, caps.name);
+    e2e::SpawnOptions options = optionsFor(program, path.caps().name);
     e2e::PtySession session(e2e::freezeClock(options));
     e2e::LottoModel model(e2e::frozenReading);
 
@@ -136,9 +135,9 @@ ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, i
     session.send("n");
     session.waitForExit();
     figures.endingBytes = static_cast<double>(session.output().size() - before);
-    figures.endingFloor = static_cast<double>(endingFloor(caps, answers + 1, rotation));
+    figures.endingFloor = static_cast<double>(endingFloor(path, answers + 1, rotation));
     for (const auto& [cycle, turned] : cyclesSeen) {
-        figures.cycleFloor.push_back(static_cast<double>(cycleFloor(caps, cycle, turned)));
+        figures.cycleFloor.push_back(static_cast<double>(cycleFloor(path, cycle, turned)));
     }
     return figures;
 }

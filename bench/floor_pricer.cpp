@@ -40,7 +40,21 @@ FloorCell blankIn(int background) {
 }  // namespace
 
 FloorPricer::FloorPricer(const TerminalCaps& caps, bool placesLeftOnce)
-    : caps_(caps), shown_(unknownScreen()), placesLeftOnce_(placesLeftOnce) {
+    : ownPath_(std::make_unique<FloorPath>(caps)),
+      path_(*ownPath_),
+      caps_(caps),
+      shown_(unknownScreen()),
+      placesLeftOnce_(placesLeftOnce) {
+    setUp();
+}
+
+FloorPricer::FloorPricer(FloorPath& path, bool placesLeftOnce)
+    : path_(path), caps_(path.caps()), shown_(unknownScreen()), placesLeftOnce_(placesLeftOnce) {
+    setUp();
+}
+
+void FloorPricer::setUp() {
+    const TerminalCaps& caps = caps_;
     foregroundMayBe[FloorCell::defaultForeground] = true;
     backgroundMayBe[defaultBackground] = true;
     acrossTable_.assign(std::size_t{82} * 82, impossible);
@@ -519,6 +533,67 @@ long FloorPricer::movedRow(int row, const FloorCell* wanted) const {
         blank = wanted[c].glyph == ' ' && wanted[c].background == k;
     }
     return blank ? edit : impossible;
+}
+
+// Cells no way of the floor makes but writing them where they stand: each
+// that differs, is no blank an erase leaves, and lies in a row that can be
+// neither turned nor moved, nor stands in the same column of a row a line
+// edit could bring. A run of one glyph that a repeat would write for less
+// than a byte a cell may be written by one repeat from any of its columns,
+// so its cells are priced at nothing, entered anywhere to their left and
+// left anywhere to their right.
+std::vector<FloorPath::Cell> FloorPricer::pathCells(const FloorScreen& next) const {
+    std::vector<FloorPath::Cell> cells;
+    const bool edits = std::min<long>(caps_.insertLine, caps_.deleteLine) < impossible;
+    const auto same = [](const FloorCell& a, const FloorCell& b) {
+        return looksSame(a, b) && looksSame(b, a);
+    };
+    for (int row = 1; row <= rows; ++row) {
+        const std::size_t offset = static_cast<std::size_t>(row - 1) * columns;
+        const FloorCell* shown = &shown_[offset];
+        const FloorCell* wanted = &next[offset];
+        if (shiftedRow(row, shown, wanted, true) < impossible ||
+            movedRow(row, wanted) < impossible) {
+            continue;
+        }
+        for (int c = 1; c <= columns; ++c) {
+            const FloorCell& cell = wanted[c - 1];
+            const bool erasable = cell.glyph == ' ' && (caps_.eraseUsesBackground ||
+                                                        cell.background == defaultBackground);
+            if (looksSame(shown[c - 1], cell) || erasable) {
+                continue;
+            }
+            bool elsewhere = false;
+            for (int r = 1; r <= rows && edits && !elsewhere; ++r) {
+                elsewhere = r != row && looksSame(shown_[static_cast<std::size_t>(r - 1) * columns +
+                                                         static_cast<std::size_t>(c - 1)],
+                                                  cell);
+            }
+            if (elsewhere) {
+                continue;
+            }
+            FloorPath::Cell node{row, c, penWriting(cell), glyphBytes(cell), c, c};
+            if (node.bytes == 1) {
+                int start = c;
+                int end = c;
+                while (start > 1 && same(wanted[start - 2], cell)) {
+                    --start;
+                }
+                while (end < columns && same(wanted[end], cell)) {
+                    ++end;
+                }
+                bool repeats = false;
+                for (int n = 2; n <= end - start + 1; ++n) {
+                    repeats = repeats || caps_.at(caps_.repeat, n) < n;
+                }
+                if (repeats) {
+                    node = {row, c, penWriting(cell), 0, start, end};
+                }
+            }
+            cells.push_back(node);
+        }
+    }
+    return cells;
 }
 
 long FloorPricer::rowCost(int row, const FloorCell* shown, const FloorCell* wanted, bool erased,
@@ -1165,11 +1240,26 @@ long FloorPricer::price(const FloorScreen& next) {
             saved += glyphLengths[next[i].glyph] - 1;
         }
     }
+    // One path through the cells only a write where they stand makes; its
+    // line-drawing glyphs were priced at one byte too.
+    const std::vector<FloorPath::Cell> cells = pathCells(next);
+    long path = path_.bound(cells);
+    long savedOnPath = 0;
+    for (const FloorPath::Cell& cell : cells) {
+        const FloorCell& wanted = next[static_cast<std::size_t>(cell.row - 1) * columns +
+                                       static_cast<std::size_t>(cell.column - 1)];
+        if (cell.bytes == 1) {
+            savedOnPath += glyphLengths[wanted.glyph] - 1;
+        }
+    }
     if (saved > 0 && !graphicsMayBe) {
         floor += std::min<long>(saved, caps_.enterGraphics);
         joint += std::min<long>(saved, caps_.enterGraphics);
     }
-    floor = std::max(floor, joint);
+    if (savedOnPath > 0 && !graphicsMayBe) {
+        path += std::min<long>(savedOnPath, caps_.enterGraphics);
+    }
+    floor = std::max({floor, joint, path});
     graphicsMayBe = graphicsMayBe || saved > 0;
     // The places the next span may start from.
     bool sent = false;

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "floor_path.hpp"
 #include "floor_pen.hpp"
 #include "floor_screen.hpp"
 #include "terminal_caps.hpp"
@@ -25,12 +27,16 @@ namespace bench {
 // such entry the pen strings between, from the pen its place was left in
 // to the pen it needs; the floor is the larger of the two. Where few rows
 // change, the joint price is raised by prices on places that no paint can
-// leave twice.
+// leave twice. A third price asks the paint to be one path through the
+// cells that must be written where they stand (FloorPath).
 class FloorPricer {
 public:
     // Without `placesLeftOnce`, entries may share a place as in the joint
     // price alone (to compare against).
     explicit FloorPricer(const TerminalCaps& caps, bool placesLeftOnce = true);
+    // With the paths' motions and bounds kept in `path`, to share with
+    // other pricers of its terminal type.
+    explicit FloorPricer(FloorPath& path, bool placesLeftOnce = true);
 
     // The floor of the span that shows `next`; the terminal then shows it.
     long price(const FloorScreen& next);
@@ -57,6 +63,8 @@ public:
 private:
     using Row = std::array<FloorCell, TerminalCaps::columns>;
 
+    void setUp();
+
     // endingInErase, where given, takes the least cost that leaves an
     // erase open to the row's end.
     long rowCost(int row, const FloorCell* shown, const FloorCell* wanted, bool erased,
@@ -67,6 +75,8 @@ private:
     long shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted,
                     bool onlyWhether = false) const;
     long movedRow(int row, const FloorCell* wanted) const;
+    // The cells of `next` that only a write where they stand can make.
+    std::vector<FloorPath::Cell> pathCells(const FloorScreen& next) const;
     long otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const;
     void collectPlaces(int row, const FloorCell* shown, const FloorCell* wanted,
                        std::vector<Spot>& list) const;
@@ -140,6 +150,8 @@ private:
     static constexpr int anyPen = 0;
     static constexpr int startPen = 1;
 
+    std::unique_ptr<FloorPath> ownPath_;
+    FloorPath& path_;
     const TerminalCaps& caps_;
     FloorScreen shown_;
     bool known_ = false;  // whether anything was sent yet

@@ -19,6 +19,7 @@
 #include <tuple>
 #include <vector>
 
+#include "floor_path.hpp"
 #include "lotto_run.hpp"
 #include "measurements.hpp"
 #include "report_table.hpp"
@@ -89,9 +90,9 @@ void runGroup(const std::string& name, std::vector<TableRow>& failures,
     }
 }
 
-void measureSubject(Subject& subject, const std::string& path, const TerminalCaps& caps) {
-    subject.bytes = measureBytes(path, caps, marqueeSteps, yesAnswers);
-    subject.syscalls = measureIdleSyscalls(path, caps.name, syscallSeconds);
+void measureSubject(Subject& subject, const std::string& path, FloorPath& floorPath) {
+    subject.bytes = measureBytes(path, floorPath, marqueeSteps, yesAnswers);
+    subject.syscalls = measureIdleSyscalls(path, floorPath.caps().name, syscallSeconds);
     subject.measured = true;
 }
 
@@ -407,8 +408,9 @@ int run(const BenchSetup& setup) {
         Comparison& comparison = comparisons.back();
         runGroup("lotto639 and its peer on " + type, failures, [&] {
             const TerminalCaps caps(type);
-            measureSubject(comparison.program, setup.program, caps);
-            measureSubject(comparison.peer, setup.peer, caps);
+            FloorPath floorPath(caps);  // shared by every run priced on the type
+            measureSubject(comparison.program, setup.program, floorPath);
+            measureSubject(comparison.peer, setup.peer, floorPath);
             measureStartUpsInTurn(comparison, setup);
         });
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "floor_path.hpp"
 #include "terminal_caps.hpp"
 
 namespace bench {
@@ -33,8 +34,8 @@ struct ByteFigures {
     double endingFloor = 0.0;
     long peakResidentKiB = -1;  // VmHWM just before the "n"
 };
-ByteFigures measureBytes(const std::string& program, const TerminalCaps& caps, int steps,
-                         int answers);
+// The floors on the terminal type of `path`.
+ByteFigures measureBytes(const std::string& program, FloorPath& path, int steps, int answers);
 
 // From the start (fork and exec) to the first cycle fully on the screen, in
 // fresh runs under a frozen clock, and the peak resident set (VmHWM, KiB)

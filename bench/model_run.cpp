@@ -50,8 +50,8 @@ ModelRun::ModelRun(const console::ClockReading& frozen,
     }
 }
 
-std::vector<long> ModelRun::floors(const TerminalCaps& caps) const {
-    FloorPricer pricer(caps);
+std::vector<long> ModelRun::floors(FloorPath& path) const {
+    FloorPricer pricer(path);
     std::vector<long> spans;
     spans.reserve(waits_.size() + 1);
     for (const FloorScreen& screen : waits_) {

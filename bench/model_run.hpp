@@ -5,8 +5,8 @@
 
 #include "console/clock.hpp"
 #include "console/keyboard.hpp"
+#include "floor_path.hpp"
 #include "floor_screen.hpp"
-#include "terminal_caps.hpp"
 
 namespace bench {
 
@@ -29,10 +29,11 @@ public:
     const FloorScreen& atEnd() const { return end_; }
     bool ended() const { return ended_; }
 
-    // The floor of every span on this terminal, in order: element k is the
+    // The floor of every span on the terminal of `path` (which keeps what
+    // other runs may use again), in order: element k is the
     // span that ends at wait k (element 0, the first screen), and one more
     // for the end when the run ended.
-    std::vector<long> floors(const TerminalCaps& caps) const;
+    std::vector<long> floors(FloorPath& path) const;
 
 private:
     std::vector<FloorScreen> waits_;

@@ -3,7 +3,8 @@
 // the same spans, on each terminal type the benchmark measures and on more;
 // a span that changes nothing costs nothing; and on small screens made to
 // strain the joint price of pen and motion the floor stays at or below the
-// cheapest order of painting them, and rises where stretches share a place.
+// cheapest order of painting them, and rises where stretches share a place;
+// and runs of one glyph cost it no more than a repeat of each sends.
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,27 @@ TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrderOnScreensDrawnAtRan
         const long cheapest = cheapestOrder(caps, blank, wanted);
         EXPECT_LE(floor, cheapest) << "sample " << sample;
     }
+}
+
+// Runs of one glyph that rep writes for less than a byte a cell
+// (xterm-256color has rep): each run reached by a cursor address and
+// written by one repeat, in one colour set once, is a paint some program
+// could send.
+TEST(FloorOnRepeatedRuns, StaysAtOrBelowOneRepeatForEachRun) {
+    const bench::TerminalCaps caps("xterm-256color");
+    bench::FloorPricer pricer(caps);
+    const bench::FloorScreen blank = blankScreen();
+    pricer.price(blank);
+    bench::FloorScreen wanted = blank;
+    for (int column = 11; column <= 30; ++column) {
+        put(wanted, 5, column, 'x', 1, 0);
+        put(wanted, 9, column + 20, 'x', 1, 0);
+    }
+    const long repeated = caps.cursorAddress(5, 11) + caps.cursorAddress(9, 31) +
+                          caps.foreground[static_cast<std::size_t>(bench::terminalColorOf(1))] +
+                          2L * caps.at(caps.repeat, 20);
+    ASSERT_LT(caps.at(caps.repeat, 20), 20);
+    EXPECT_LE(pricer.price(wanted), repeated);
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorOnHandMadeScreens,

@@ -1,0 +1,229 @@
+#include "floor_path.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+
+#include "cheapest_arborescence.hpp"
+
+namespace bench {
+
+namespace {
+
+constexpr int columns = TerminalCaps::columns;
+constexpr std::size_t largest = 1000;
+
+int runStartOf(const FloorPath::Cell& cell) {
+    return cell.runStart > 0 ? std::min(cell.runStart, cell.column) : cell.column;
+}
+
+int runEndOf(const FloorPath::Cell& cell) {
+    return std::max(cell.runEnd, cell.column);
+}
+
+// A path through every cell from `start`, taking each time the cheapest
+// next one.
+std::vector<std::size_t> greedyPath(std::size_t size, const std::vector<int>& cost,
+                                    std::size_t start) {
+    std::vector<bool> seen(size, false);
+    seen[0] = true;  // the root
+    seen[start] = true;
+    std::vector<std::size_t> order{start};
+    while (order.size() + 1 < size) {
+        const std::size_t here = order.back();
+        int least = std::numeric_limits<int>::max();
+        std::size_t next = here;
+        for (std::size_t to = 1; to < size; ++to) {
+            if (!seen[to] && cost[here * size + to] < least) {
+                least = cost[here * size + to];
+                next = to;
+            }
+        }
+        seen[next] = true;
+        order.push_back(next);
+    }
+    return order;
+}
+
+// The path made shorter by moving runs of up to three cells elsewhere in
+// it while any such move gains; its cost, an upper bound to size the
+// steps by.
+long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<std::size_t> order) {
+    // Edges to and from the ends of the path cost nothing (the root).
+    const auto edge = [&](std::size_t from, std::size_t to) {
+        return from == 0 || to == 0 ? 0L : static_cast<long>(cost[from * size + to]);
+    };
+    const std::size_t n = order.size();
+    const auto at = [&](std::size_t i) { return i < n ? order[i] : std::size_t{0}; };
+    bool gained = true;
+    for (int pass = 0; pass < 50 && gained; ++pass) {
+        gained = false;
+        for (std::size_t length = 1; length <= 3 && length < n; ++length) {
+            for (std::size_t i = 0; i + length <= n; ++i) {
+                const std::size_t first = order[i];
+                const std::size_t last = order[i + length - 1];
+                const std::size_t before = i == 0 ? 0 : order[i - 1];
+                const std::size_t after = at(i + length);
+                const long removed = edge(before, first) + edge(last, after) - edge(before, after);
+                // Between positions j - 1 and j of the path without the run.
+                for (std::size_t j = 0; j <= n; ++j) {
+                    if (j >= i && j <= i + length) {
+                        continue;
+                    }
+                    const std::size_t left = j == 0 ? 0 : order[j - 1];
+                    const std::size_t right = at(j);
+                    const long added = edge(left, first) + edge(last, right) - edge(left, right);
+                    if (added < removed) {
+                        std::vector<std::size_t> run(order.begin() + static_cast<long>(i),
+                                                     order.begin() + static_cast<long>(i + length));
+                        order.erase(order.begin() + static_cast<long>(i),
+                                    order.begin() + static_cast<long>(i + length));
+                        const std::size_t into = j > i ? j - length : j;
+                        order.insert(order.begin() + static_cast<long>(into), run.begin(),
+                                     run.end());
+                        gained = true;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    long total = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        total += edge(order[i - 1], order[i]);
+    }
+    return total;
+}
+
+}  // namespace
+
+FloorPath::FloorPath(const TerminalCaps& caps) : caps_(caps), motions_(caps) {}
+
+long FloorPath::step(const Cell& from, const Cell& to) {
+    int motion = TerminalCaps::none;
+    for (int exit = from.column + 1; exit <= runEndOf(from) + 1; ++exit) {
+        // Without am a write in the last column leaves the cursor there.
+        const int after = exit > columns && !caps_.autoMargins ? columns : exit;
+        for (int entry = runStartOf(to); entry <= to.column; ++entry) {
+            motion = std::min(motion, motions_.cost(from.row, after, to.row, entry));
+        }
+    }
+    return motion + penChange(caps_, from.pen, to.pen);
+}
+
+long FloorPath::bound(const std::vector<Cell>& cells) {
+    long bytes = 0;
+    for (const Cell& cell : cells) {
+        bytes += cell.bytes;
+    }
+    // Where a thousand cells or more must be written (a whole screen
+    // without bce) the motions between them are few and the rounds would
+    // take seconds: their bytes alone are the bound there.
+    if (cells.size() <= 1 || cells.size() > largest) {
+        return bytes;
+    }
+    std::vector<int> key;
+    key.reserve(cells.size() * 7);
+    for (const Cell& cell : cells) {
+        key.insert(key.end(), {cell.row, cell.column, cell.pen.foreground, cell.pen.background,
+                               static_cast<int>(cell.bytes), runStartOf(cell), runEndOf(cell)});
+    }
+    const auto known = bounds_.find(key);
+    if (known != bounds_.end()) {
+        return known->second;
+    }
+    const long found = bytes + heldKarp(cells);
+    bounds_.emplace(std::move(key), found);
+    return found;
+}
+
+// Node 0 is a root joined to every cell both ways at no cost, so that the
+// path through the cells becomes a cycle through the root: an arborescence
+// from the root and one edge back. With a price added to every edge that
+// leaves a cell, less the sum of the prices, the cheapest such pair is a
+// lower bound whatever the prices, since a path leaves each cell once; the
+// prices follow the subgradient, up where the arborescence leaves a cell
+// more than once, down where it ends there.
+long FloorPath::heldKarp(const std::vector<Cell>& cells) {
+    const int count = static_cast<int>(cells.size()) + 1;
+    const auto size = static_cast<std::size_t>(count);
+    std::vector<int> cost(size * size, 0);
+    for (std::size_t from = 1; from < size; ++from) {
+        for (std::size_t to = 1; to < size; ++to) {
+            cost[from * size + to] =
+                from == to ? 0 : static_cast<int>(step(cells[from - 1], cells[to - 1]));
+        }
+    }
+    long upper = std::numeric_limits<long>::max();
+    for (const std::size_t start : {std::size_t{1}, size / 2, size - 1}) {
+        upper = std::min(upper, shortenedPath(size, cost, greedyPath(size, cost, start)));
+    }
+    // The root's price starts above every cell's cheapest way in, so that
+    // the first arborescence leaves the root about once.
+    std::vector<double> price(size, 0.0);
+    for (std::size_t to = 1; to < size; ++to) {
+        int least = std::numeric_limits<int>::max();
+        for (std::size_t from = 1; from < size; ++from) {
+            if (from != to) {
+                least = std::min(least, cost[from * size + to]);
+            }
+        }
+        price[0] = std::max(price[0], static_cast<double>(least) + 1);
+    }
+    std::vector<int> parents;
+    std::vector<int> leaves(size, 0);
+    std::vector<double> direction(size, 0.0);
+    double best = 0;
+    double scale = 1.0;
+    int sinceBetter = 0;
+    const int rounds = count <= 64 ? 300 : count <= 600 ? 150 : 50;
+    for (int round = 0; round < rounds; ++round) {
+        const double tree = cheapestArborescence(count, cost, price, parents);
+        std::size_t back = 1;
+        for (std::size_t cell = 2; cell < size; ++cell) {
+            if (price[cell] < price[back]) {
+                back = cell;
+            }
+        }
+        double prices = 0;
+        for (const double p : price) {
+            prices += p;
+        }
+        const double bound = tree + price[back] - prices;
+        if (bound > best + 1e-9) {
+            best = bound;
+            sinceBetter = 0;
+        } else if (++sinceBetter >= 4) {
+            scale /= 2;
+            sinceBetter = 0;
+        }
+        if (std::ceil(best - 1e-6) >= static_cast<double>(upper) || scale < 1e-3) {
+            break;
+        }
+        std::fill(leaves.begin(), leaves.end(), 0);
+        for (std::size_t cell = 1; cell < size; ++cell) {
+            ++leaves[static_cast<std::size_t>(parents[cell])];
+        }
+        ++leaves[back];
+        // Steps along the subgradient, deflected towards the last step's.
+        double norm = 0;
+        bool path = true;
+        for (std::size_t node = 0; node < size; ++node) {
+            const double g = leaves[node] - 1;
+            path = path && g == 0;
+            direction[node] = 0.7 * g + 0.3 * direction[node];
+            norm += direction[node] * direction[node];
+        }
+        if (path || norm == 0) {
+            break;  // a path: the bound is its cost
+        }
+        const double stepSize = scale * (static_cast<double>(upper) - bound) / norm;
+        for (std::size_t node = 0; node < size; ++node) {
+            price[node] += stepSize * direction[node];
+        }
+    }
+    return std::min(upper, static_cast<long>(std::ceil(best - 1e-6)));
+}
+
+}  // namespace bench

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "floor_motions.hpp"
+#include "floor_pen.hpp"
+#include "terminal_caps.hpp"
+
+namespace bench {
+
+// A lower bound of a span's bytes that asks its paint to be one path: the
+// cells that can be made only by writing them where they stand, each
+// written last once, in some order, with the cursor and the pen brought
+// from each to the next (BENCHMARKS.md, "The floor"). The bound is the
+// cells' bytes and the shortest path through them with free ends (an
+// asymmetric travelling salesman's path), bounded from below by Held and
+// Karp's arborescences with a price on leaving each cell. Bounds are kept
+// by the cells they were asked for, and the motions by where they start,
+// so one FloorPath serves every span priced on its terminal type.
+class FloorPath {
+public:
+    struct Cell {
+        int row = 0;
+        int column = 0;
+        FloorPen pen;    // what writes it (a space's foreground: any)
+        long bytes = 0;  // its glyph's bytes
+        // Columns of a run of its glyph that one repeat may write with it:
+        // the write may begin as far left as runStart and leave the cursor
+        // as far right as just after runEnd.
+        int runStart = 0;
+        int runEnd = 0;
+    };
+
+    explicit FloorPath(const TerminalCaps& caps);
+
+    const TerminalCaps& caps() const { return caps_; }
+
+    // The least bytes of any paint that makes `cells`, in any order.
+    long bound(const std::vector<Cell>& cells);
+
+    // The least bytes between writing `from` last and writing `to` last:
+    // the cursor brought from just after one to the other, and pen strings
+    // from the pen that wrote one to a pen that serves the other.
+    long step(const Cell& from, const Cell& to);
+
+    FloorMotions& motions() { return motions_; }
+
+private:
+    long heldKarp(const std::vector<Cell>& cells);
+
+    const TerminalCaps& caps_;
+    FloorMotions motions_;
+    std::map<std::vector<int>, long> bounds_;
+};
+
+}  // namespace bench

@@ -1,0 +1,145 @@
+// The floor's path bound: its motions are the true shortest ones, checked
+// against moves worked out by hand; and its bound through a few cells is
+// never above the cheapest path through them found by trying every order,
+// and equal to it where the order is plain.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "floor_path.hpp"
+#include "terminal_caps.hpp"
+
+namespace {
+
+struct MotionCase {
+    const char* type;
+    const char* what;
+    int fromRow;
+    int fromColumn;
+    int toRow;
+    int toColumn;
+    int bytes;
+};
+
+const MotionCase motionCases[] = {
+    {"xterm-256color", "after column 80, the next write wraps", 5, 81, 6, 1, 0},
+    {"xterm-256color", "up one row by ri", 5, 10, 4, 10, 2},
+    {"xterm-256color", "a short hop right, written through", 5, 10, 5, 13, 3},
+    {"xterm-256color", "to the next row's start by CR LF", 5, 30, 6, 1, 2},
+    {"xterm-256color", "far by a cursor address", 3, 5, 20, 70, 8},
+    {"xterm-256color", "home", 10, 10, 1, 1, 3},
+    {"xterm-256color", "waiting to wrap, back as from column 80", 5, 81, 5, 79, 1},
+    {"screen-256color", "after column 80, the next write wraps", 12, 81, 13, 1, 0},
+    {"screen-256color", "up one row by cuu1", 5, 10, 4, 10, 2},
+    {"screen-256color", "down two rows and right by CR LF twice", 5, 30, 7, 2, 5},
+    {"linux", "up one row by ri", 5, 10, 4, 10, 2},
+    {"linux", "to the row's start by cr", 12, 40, 12, 1, 1},
+    {"linux", "to the next tab stop", 7, 1, 7, 9, 1},
+};
+
+TEST(FloorMotions, AreTheShortestChainsOfWhatTheEntryHas) {
+    for (const MotionCase& c : motionCases) {
+        const bench::TerminalCaps caps(c.type);
+        bench::FloorMotions motions(caps);
+        EXPECT_EQ(motions.cost(c.fromRow, c.fromColumn, c.toRow, c.toColumn), c.bytes)
+            << c.type << ": " << c.what;
+    }
+}
+
+// The cheapest path through `cells` over every order, with the same steps.
+long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells) {
+    std::vector<std::size_t> order(cells.size());
+    std::iota(order.begin(), order.end(), 0);
+    long bytes = 0;
+    for (const auto& cell : cells) {
+        bytes += cell.bytes;
+    }
+    long best = bench::TerminalCaps::none;
+    do {
+        long steps = 0;
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            steps += path.step(cells[order[i - 1]], cells[order[i]]);
+        }
+        best = std::min(best, steps);
+    } while (std::next_permutation(order.begin(), order.end()));
+    return bytes + best;
+}
+
+bench::FloorPath::Cell cellAt(int row, int column, int foreground, int background) {
+    return {
+        row, column, {static_cast<std::int8_t>(foreground), static_cast<std::int8_t>(background)},
+        1,   column, column};
+}
+
+struct PlainCase {
+    const char* what;
+    std::vector<bench::FloorPath::Cell> cells;
+};
+
+const PlainCase plainCases[] = {
+    {"one stretch of one pen", {cellAt(5, 10, 1, 0), cellAt(5, 11, 1, 0), cellAt(5, 12, 1, 0)}},
+    {"one row in two pens",
+     {cellAt(5, 10, 1, 0), cellAt(5, 11, 2, 0), cellAt(5, 12, 2, 0), cellAt(5, 20, 1, 0)}},
+    {"two cells far apart", {cellAt(3, 10, 1, 0), cellAt(20, 70, 1, 0)}},
+};
+
+class FloorPathBound : public testing::TestWithParam<std::string> {};
+
+TEST_P(FloorPathBound, IsTheCheapestPathWhereTheOrderIsPlain) {
+    const bench::TerminalCaps caps(GetParam());
+    bench::FloorPath path(caps);
+    for (const PlainCase& c : plainCases) {
+        EXPECT_EQ(path.bound(c.cells), cheapestPath(path, c.cells)) << c.what;
+    }
+}
+
+// Up to 8 cells drawn at random (a fixed seed) over a few rows, in a few
+// pens, spaces among them.
+TEST_P(FloorPathBound, IsNeverAboveTheCheapestPathThroughAFewCells) {
+    const bench::TerminalCaps caps(GetParam());
+    bench::FloorPath path(caps);
+    std::mt19937 draw(639);
+    int exact = 0;
+    for (int sample = 0; sample < 60; ++sample) {
+        std::vector<bench::FloorPath::Cell> cells;
+        const int count = 2 + static_cast<int>(draw() % 7);
+        while (static_cast<int>(cells.size()) < count) {
+            const int row = 5 + static_cast<int>(draw() % 3);
+            const int column = 70 + static_cast<int>(draw() % 11);
+            const bool space = draw() % 4 == 0;
+            bench::FloorPath::Cell cell =
+                cellAt(row, column, 1 + static_cast<int>(draw() % 3), static_cast<int>(draw() % 3));
+            if (space) {
+                cell.pen.foreground = bench::FloorPen::anyColour;
+            }
+            if (std::none_of(cells.begin(), cells.end(), [&](const auto& other) {
+                    return other.row == row && other.column == column;
+                })) {
+                cells.push_back(cell);
+            }
+        }
+        const long bound = path.bound(cells);
+        const long cheapest = cheapestPath(path, cells);
+        EXPECT_LE(bound, cheapest) << "sample " << sample;
+        exact += bound == cheapest ? 1 : 0;
+    }
+    // Prices on leaving each cell close most of the gap an arborescence
+    // alone leaves.
+    EXPECT_GE(exact, 50);
+    RecordProperty("exact", exact);
+}
+
+INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPathBound,
+                         testing::Values("xterm-256color", "screen-256color", "linux"),
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+}  // namespace
