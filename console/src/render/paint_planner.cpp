@@ -90,9 +90,118 @@ std::size_t PaintPlanner::cost(const std::vector<PaintStretch>& order, const Str
     return total;
 }
 
-// Or-opt: taking a stretch out between its neighbours saves what reaching
-// it and leaving it cost beyond going straight on; putting it between two
+// Or-opt: taking a run out between its neighbours saves what reaching it
+// and leaving it cost beyond going straight on; putting it between two
 // others costs what reaching and leaving it there adds.
+bool PaintPlanner::moveRuns() {
+    const std::size_t n = sequence_.size() - 1;
+    const std::size_t side = n + 1;
+    const std::uint16_t* const table = costs_.data();
+    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
+        return static_cast<long>(table[from * side + to]);
+    };
+    bool moved = false;
+    for (std::size_t length = 1; length <= longestChain; ++length) {
+        for (std::size_t p = 0; p + length <= n; ++p) {
+            const std::size_t first = sequence_[p];
+            const std::size_t last = sequence_[p + length - 1];
+            const std::size_t before = p > 0 ? sequence_[p - 1] : n;
+            const std::size_t after = sequence_[p + length];
+            const long saved =
+                stepCost(before, first) + stepCost(last, after) - stepCost(before, after);
+            // Into slot q, between a and b: the slots next to the run
+            // change nothing.
+            const std::uint16_t* const fromLast = table + last * side;
+            long best = 0;
+            std::size_t bestSlot = 0;
+            std::size_t a = n;
+            for (std::size_t q = 0; q <= n; ++q) {
+                const std::size_t b = sequence_[q];
+                if (q < p || q > p + length) {
+                    const long added = static_cast<long>(table[a * side + first]) +
+                                       static_cast<long>(fromLast[b]) -
+                                       static_cast<long>(table[a * side + b]);
+                    if (saved - added > best) {
+                        best = saved - added;
+                        bestSlot = q;
+                    }
+                }
+                a = b;
+            }
+            if (best > 0) {
+                const auto begin = sequence_.begin();
+                const auto from = static_cast<std::ptrdiff_t>(p);
+                const auto to = static_cast<std::ptrdiff_t>(p + length);
+                const auto slot = static_cast<std::ptrdiff_t>(bestSlot);
+                if (bestSlot < p) {
+                    std::rotate(begin + slot, begin + from, begin + to);
+                } else {
+                    std::rotate(begin + from, begin + to, begin + slot);
+                }
+                moved = true;
+            }
+        }
+    }
+    return moved;
+}
+
+// 2-opt for costs that differ by direction: reversing the run i..j between
+// a and b trades (a, s_i) and (s_j, b) for (a, s_j) and (s_i, b), and each
+// step inside it for the step back. Sums of the steps forward and back
+// along the order price each run at once.
+bool PaintPlanner::reverseSegments() {
+    const std::size_t n = sequence_.size() - 1;
+    const std::size_t side = n + 1;
+    const std::uint16_t* const table = costs_.data();
+    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
+        return static_cast<long>(table[from * side + to]);
+    };
+    bool reversed = false;
+    // Each reversal saves a byte or more, so this bound is seldom met.
+    for (std::size_t round = 0; round < n; ++round) {
+        forward_.resize(n);
+        backward_.resize(n);
+        forward_[0] = 0;
+        backward_[0] = 0;
+        for (std::size_t k = 1; k < n; ++k) {
+            forward_[k] = forward_[k - 1] + stepCost(sequence_[k - 1], sequence_[k]);
+            backward_[k] = backward_[k - 1] + stepCost(sequence_[k], sequence_[k - 1]);
+        }
+        long best = 0;
+        std::size_t bestFirst = 0;
+        std::size_t bestLast = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const std::size_t a = i > 0 ? sequence_[i - 1] : n;
+            const std::size_t first = sequence_[i];
+            const long leftBefore = stepCost(a, first);
+            const std::uint16_t* const fromA = table + a * side;
+            const std::uint16_t* const fromFirst = table + first * side;
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const std::size_t last = sequence_[j];
+                const std::size_t b = sequence_[j + 1];
+                const long before = leftBefore + forward_[j] - forward_[i] + stepCost(last, b);
+                const long after = static_cast<long>(fromA[last]) + backward_[j] - backward_[i] +
+                                   static_cast<long>(fromFirst[b]);
+                if (before - after > best) {
+                    best = before - after;
+                    bestFirst = i;
+                    bestLast = j;
+                }
+            }
+        }
+        if (best == 0) {
+            break;
+        }
+        const auto begin = sequence_.begin();
+        std::reverse(begin + static_cast<std::ptrdiff_t>(bestFirst),
+                     begin + static_cast<std::ptrdiff_t>(bestLast) + 1);
+        reversed = true;
+    }
+    return reversed;
+}
+
+// Moving runs and reversing them each leave orders the other improves, so
+// they take turns until neither saves more.
 const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& costs) {
     const std::size_t n = order_.size();
     if (n < 3 || n > mostImproved) {
@@ -105,56 +214,11 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
         sequence_[i] = order_[i].id;
     }
     sequence_[n] = n;
-    const std::size_t side = n + 1;
-    const std::uint16_t* const table = costs_.data();
-    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
-        return static_cast<long>(table[from * side + to]);
-    };
     constexpr int passes = 3;
     for (int pass = 0; pass < passes; ++pass) {
-        bool moved = false;
-        for (std::size_t length = 1; length <= longestChain; ++length) {
-            for (std::size_t p = 0; p + length <= n; ++p) {
-                const std::size_t first = sequence_[p];
-                const std::size_t last = sequence_[p + length - 1];
-                const std::size_t before = p > 0 ? sequence_[p - 1] : n;
-                const std::size_t after = sequence_[p + length];
-                const long saved =
-                    stepCost(before, first) + stepCost(last, after) - stepCost(before, after);
-                // Into slot q, between a and b: the slots next to the run
-                // change nothing.
-                const std::uint16_t* const fromLast = table + last * side;
-                long best = 0;
-                std::size_t bestSlot = 0;
-                std::size_t a = n;
-                for (std::size_t q = 0; q <= n; ++q) {
-                    const std::size_t b = sequence_[q];
-                    if (q < p || q > p + length) {
-                        const long added = static_cast<long>(table[a * side + first]) +
-                                           static_cast<long>(fromLast[b]) -
-                                           static_cast<long>(table[a * side + b]);
-                        if (saved - added > best) {
-                            best = saved - added;
-                            bestSlot = q;
-                        }
-                    }
-                    a = b;
-                }
-                if (best > 0) {
-                    const auto begin = sequence_.begin();
-                    const auto from = static_cast<std::ptrdiff_t>(p);
-                    const auto to = static_cast<std::ptrdiff_t>(p + length);
-                    const auto slot = static_cast<std::ptrdiff_t>(bestSlot);
-                    if (bestSlot < p) {
-                        std::rotate(begin + slot, begin + from, begin + to);
-                    } else {
-                        std::rotate(begin + from, begin + to, begin + slot);
-                    }
-                    moved = true;
-                }
-            }
-        }
-        if (!moved) {
+        const bool moved = moveRuns();
+        const bool reversed = reverseSegments();
+        if (!moved && !reversed) {
             break;
         }
     }

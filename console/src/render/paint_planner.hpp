@@ -51,7 +51,8 @@ public:
     const std::vector<PaintStretch>& cheapestNext(StretchCosts& costs);
     // The order last made, each stretch or run of a few that follow one
     // another moved, one at a time, to the place where by `costs` it costs
-    // least (from the start as `costs` stands), until no move saves more.
+    // least (from the start as `costs` stands), and runs of any length
+    // reversed where that costs less, until no move saves more.
     const std::vector<PaintStretch>& improved(const StretchCosts& costs);
     // What an order of the stretches costs by `costs`, from the start as
     // `costs` stands: the sum of what each costs after the one before it.
@@ -70,6 +71,10 @@ private:
     std::size_t step(std::size_t from, std::size_t to) const {
         return costs_[from * (stretches_.size() + 1) + to];
     }
+    // One pass of improvements over sequence_, each saying whether it
+    // changed the order.
+    bool moveRuns();
+    bool reverseSegments();
 
     std::vector<PaintStretch> stretches_;
     std::vector<PaintStretch> order_;
@@ -77,6 +82,9 @@ private:
     bool costsKnown_ = false;
     std::vector<std::uint16_t> costs_;   // [from][to], by id
     std::vector<std::size_t> sequence_;  // ids, improved
+    // What the steps along sequence_ to each place cost, forward and back.
+    std::vector<long> forward_;
+    std::vector<long> backward_;
 };
 
 }  // namespace console
