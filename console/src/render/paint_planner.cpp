@@ -147,8 +147,10 @@ bool PaintPlanner::moveRuns() {
 
 // 2-opt for costs that differ by direction: reversing the run i..j between
 // a and b trades (a, s_i) and (s_j, b) for (a, s_j) and (s_i, b), and each
-// step inside it for the step back. Sums of the steps forward and back
-// along the order price each run at once.
+// step inside it for the step back. By sums of the steps forward and back
+// along the order, what it saves is a part that i alone sets, one that j
+// alone sets, less the two new steps: each run is priced at once. The
+// best is made each time.
 bool PaintPlanner::reverseSegments() {
     const std::size_t n = sequence_.size() - 1;
     const std::size_t side = n + 1;
@@ -156,34 +158,38 @@ bool PaintPlanner::reverseSegments() {
     const auto stepCost = [table, side](std::size_t from, std::size_t to) {
         return static_cast<long>(table[from * side + to]);
     };
+    opening_.resize(n);
+    closing_.resize(n);
+    const auto sum = [&] {
+        long forward = 0;
+        long backward = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k > 0) {
+                forward += stepCost(sequence_[k - 1], sequence_[k]);
+                backward += stepCost(sequence_[k], sequence_[k - 1]);
+            }
+            opening_[k] = stepCost(k > 0 ? sequence_[k - 1] : n, sequence_[k]) - forward + backward;
+            closing_[k] = forward + stepCost(sequence_[k], sequence_[k + 1]) - backward;
+        }
+    };
     bool reversed = false;
     // Each reversal saves a byte or more, so this bound is seldom met.
     for (std::size_t round = 0; round < n; ++round) {
-        forward_.resize(n);
-        backward_.resize(n);
-        forward_[0] = 0;
-        backward_[0] = 0;
-        for (std::size_t k = 1; k < n; ++k) {
-            forward_[k] = forward_[k - 1] + stepCost(sequence_[k - 1], sequence_[k]);
-            backward_[k] = backward_[k - 1] + stepCost(sequence_[k], sequence_[k - 1]);
-        }
+        sum();
         long best = 0;
         std::size_t bestFirst = 0;
         std::size_t bestLast = 0;
         for (std::size_t i = 0; i + 1 < n; ++i) {
-            const std::size_t a = i > 0 ? sequence_[i - 1] : n;
-            const std::size_t first = sequence_[i];
-            const long leftBefore = stepCost(a, first);
-            const std::uint16_t* const fromA = table + a * side;
-            const std::uint16_t* const fromFirst = table + first * side;
-            for (std::size_t j = i + 1; j < n; ++j) {
-                const std::size_t last = sequence_[j];
-                const std::size_t b = sequence_[j + 1];
-                const long before = leftBefore + forward_[j] - forward_[i] + stepCost(last, b);
-                const long after = static_cast<long>(fromA[last]) + backward_[j] - backward_[i] +
-                                   static_cast<long>(fromFirst[b]);
-                if (before - after > best) {
-                    best = before - after;
+            const std::uint16_t* const fromBefore = table + (i > 0 ? sequence_[i - 1] : n) * side;
+            const std::uint16_t* const fromFirst = table + sequence_[i] * side;
+            const long opening = opening_[i];
+            const std::size_t end = std::min(n, i + longestReversed);
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const long saved = opening + closing_[j] -
+                                   static_cast<long>(fromBefore[sequence_[j]]) -
+                                   static_cast<long>(fromFirst[sequence_[j + 1]]);
+                if (saved > best) {
+                    best = saved;
                     bestFirst = i;
                     bestLast = j;
                 }
@@ -217,8 +223,12 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
     constexpr int passes = 3;
     for (int pass = 0; pass < passes; ++pass) {
         const bool moved = moveRuns();
-        const bool reversed = reverseSegments();
-        if (!moved && !reversed) {
+        // Reversing stops where none is left to make: an order no move
+        // changed since has none.
+        if (!moved && pass > 0) {
+            break;
+        }
+        if (!reverseSegments() && !moved) {
             break;
         }
     }

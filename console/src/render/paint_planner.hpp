@@ -51,8 +51,8 @@ public:
     const std::vector<PaintStretch>& cheapestNext(StretchCosts& costs);
     // The order last made, each stretch or run of a few that follow one
     // another moved, one at a time, to the place where by `costs` it costs
-    // least (from the start as `costs` stands), and runs of any length
-    // reversed where that costs less, until no move saves more.
+    // least (from the start as `costs` stands), and runs reversed where
+    // that costs less, until no move saves more.
     const std::vector<PaintStretch>& improved(const StretchCosts& costs);
     // What an order of the stretches costs by `costs`, from the start as
     // `costs` stands: the sum of what each costs after the one before it.
@@ -63,6 +63,9 @@ public:
     static constexpr std::size_t mostImproved = 128;
     // An improvement moves runs of up to this many stretches together.
     static constexpr std::size_t longestChain = 2;
+    // And reverses runs of up to this many: enough for a walk up a box's
+    // side and back; searching longer ones costs more than they save.
+    static constexpr std::size_t longestReversed = 18;
 
 private:
     // The costs between each two stretches by id, and from the start: row
@@ -82,9 +85,10 @@ private:
     bool costsKnown_ = false;
     std::vector<std::uint16_t> costs_;   // [from][to], by id
     std::vector<std::size_t> sequence_;  // ids, improved
-    // What the steps along sequence_ to each place cost, forward and back.
-    std::vector<long> forward_;
-    std::vector<long> backward_;
+    // What reversing a run that starts, or ends, at each place of
+    // sequence_ saves there.
+    std::vector<long> opening_;
+    std::vector<long> closing_;
 };
 
 }  // namespace console
