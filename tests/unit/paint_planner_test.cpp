@@ -107,8 +107,8 @@ public:
     }
 
 private:
-    // Each step of ids 0, 4, 3, 2, 1 costs 1; in reading order 1 -> 2 costs 5,
-    // and moving any one or two stretches elsewhere saves nothing.
+    // Each step of ids 0, 4, 3, 2, 1 costs 1; reading order steps from 1 to
+    // 2 for 5, and moving any one or two stretches elsewhere saves nothing.
     static constexpr std::size_t cost_[6][5] = {
         {0, 1, 1, 5, 1}, {5, 0, 5, 5, 5}, {1, 1, 0, 1, 1},
         {5, 1, 1, 0, 1}, {5, 5, 5, 1, 0}, {1, 1, 5, 1, 1},
