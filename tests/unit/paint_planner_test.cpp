@@ -1,7 +1,8 @@
 // The paint planner's two orders: each pen's stretches together in reading
 // order, the pens by their rank; and each time the stretch that costs least
 // to take next, the first in reading order among equals; and an order
-// improved by moving single stretches where they cost less.
+// improved by moving single stretches where they cost less, or by reversing
+// runs of them.
 
 #include "render/paint_planner.hpp"
 
@@ -94,6 +95,34 @@ TEST(PaintPlanner, ImprovedMovesStretchesToWhereTheyCostLeast) {
     EXPECT_EQ(planner.cost(improved, costs), 15U) << "priced from the table";
     EXPECT_EQ(planner.cost(planner.byPen({1, 0}), costs), 28U);
     EXPECT_EQ(planner.cost(planner.stretches(), costs), 33U) << "reading order";
+}
+
+// Costs read from a table by id; the last row is from the start.
+class Table : public console::StretchCosts {
+public:
+    std::size_t stepCost(const PaintStretch& next) const override { return cost_[5][next.id]; }
+    void take(const PaintStretch&) override {}
+    std::size_t between(const PaintStretch& from, const PaintStretch& to) const override {
+        return cost_[from.id][to.id];
+    }
+
+private:
+    // Each step of ids 0, 4, 3, 2, 1 costs 1; reading order steps from 1 to
+    // 2 for 5, and moving any one or two stretches elsewhere saves nothing.
+    static constexpr std::size_t cost_[6][5] = {
+        {0, 1, 1, 5, 1}, {5, 0, 5, 5, 5}, {1, 1, 0, 1, 1},
+        {5, 1, 1, 0, 1}, {5, 5, 5, 1, 0}, {1, 1, 5, 1, 1},
+    };
+};
+
+TEST(PaintPlanner, ImprovedReversesARunWhereNoMoveSaves) {
+    PaintPlanner planner;
+    for (int row = 1; row <= 5; ++row) {
+        planner.add(PaintStretch{row, 1, 3, row - 1});
+    }
+    const Table costs;
+    EXPECT_EQ(planner.cost(planner.byPen({0, 1, 2, 3, 4}), costs), 9U);
+    EXPECT_EQ(planner.cost(planner.improved(costs), costs), 5U) << "ids 0, 4, 3, 2, 1 or as cheap";
 }
 
 TEST(PaintPlanner, CheapestNextTakesReadingOrderAmongEquals) {

@@ -90,9 +90,124 @@ std::size_t PaintPlanner::cost(const std::vector<PaintStretch>& order, const Str
     return total;
 }
 
-// Or-opt: taking a stretch out between its neighbours saves what reaching
-// it and leaving it cost beyond going straight on; putting it between two
+// Or-opt: taking a run out between its neighbours saves what reaching it
+// and leaving it cost beyond going straight on; putting it between two
 // others costs what reaching and leaving it there adds.
+bool PaintPlanner::moveRuns() {
+    const std::size_t n = sequence_.size() - 1;
+    const std::size_t side = n + 1;
+    const std::uint16_t* const table = costs_.data();
+    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
+        return static_cast<long>(table[from * side + to]);
+    };
+    bool moved = false;
+    for (std::size_t length = 1; length <= longestChain; ++length) {
+        for (std::size_t p = 0; p + length <= n; ++p) {
+            const std::size_t first = sequence_[p];
+            const std::size_t last = sequence_[p + length - 1];
+            const std::size_t before = p > 0 ? sequence_[p - 1] : n;
+            const std::size_t after = sequence_[p + length];
+            const long saved =
+                stepCost(before, first) + stepCost(last, after) - stepCost(before, after);
+            // Into slot q, between a and b: the slots next to the run
+            // change nothing.
+            const std::uint16_t* const fromLast = table + last * side;
+            long best = 0;
+            std::size_t bestSlot = 0;
+            std::size_t a = n;
+            for (std::size_t q = 0; q <= n; ++q) {
+                const std::size_t b = sequence_[q];
+                if (q < p || q > p + length) {
+                    const long added = static_cast<long>(table[a * side + first]) +
+                                       static_cast<long>(fromLast[b]) -
+                                       static_cast<long>(table[a * side + b]);
+                    if (saved - added > best) {
+                        best = saved - added;
+                        bestSlot = q;
+                    }
+                }
+                a = b;
+            }
+            if (best > 0) {
+                const auto begin = sequence_.begin();
+                const auto from = static_cast<std::ptrdiff_t>(p);
+                const auto to = static_cast<std::ptrdiff_t>(p + length);
+                const auto slot = static_cast<std::ptrdiff_t>(bestSlot);
+                if (bestSlot < p) {
+                    std::rotate(begin + slot, begin + from, begin + to);
+                } else {
+                    std::rotate(begin + from, begin + to, begin + slot);
+                }
+                moved = true;
+            }
+        }
+    }
+    return moved;
+}
+
+// 2-opt for costs that differ by direction: reversing the run i..j between
+// a and b trades (a, s_i) and (s_j, b) for (a, s_j) and (s_i, b), and each
+// step inside it for the step back. By sums of the steps forward and back
+// along the order, what it saves is a part that i alone sets, one that j
+// alone sets, less the two new steps: each run is priced at once. The
+// best is made each time.
+bool PaintPlanner::reverseSegments() {
+    const std::size_t n = sequence_.size() - 1;
+    const std::size_t side = n + 1;
+    const std::uint16_t* const table = costs_.data();
+    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
+        return static_cast<long>(table[from * side + to]);
+    };
+    opening_.resize(n);
+    closing_.resize(n);
+    const auto sum = [&] {
+        long forward = 0;
+        long backward = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (k > 0) {
+                forward += stepCost(sequence_[k - 1], sequence_[k]);
+                backward += stepCost(sequence_[k], sequence_[k - 1]);
+            }
+            opening_[k] = stepCost(k > 0 ? sequence_[k - 1] : n, sequence_[k]) - forward + backward;
+            closing_[k] = forward + stepCost(sequence_[k], sequence_[k + 1]) - backward;
+        }
+    };
+    bool reversed = false;
+    // Each reversal saves a byte or more, so this bound is seldom met.
+    for (std::size_t round = 0; round < n; ++round) {
+        sum();
+        long best = 0;
+        std::size_t bestFirst = 0;
+        std::size_t bestLast = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            const std::uint16_t* const fromBefore = table + (i > 0 ? sequence_[i - 1] : n) * side;
+            const std::uint16_t* const fromFirst = table + sequence_[i] * side;
+            const long opening = opening_[i];
+            const std::size_t end = std::min(n, i + longestReversed);
+            for (std::size_t j = i + 1; j < end; ++j) {
+                const long saved = opening + closing_[j] -
+                                   static_cast<long>(fromBefore[sequence_[j]]) -
+                                   static_cast<long>(fromFirst[sequence_[j + 1]]);
+                if (saved > best) {
+                    best = saved;
+                    bestFirst = i;
+                    bestLast = j;
+                }
+            }
+        }
+        if (best == 0) {
+            break;
+        }
+        const auto begin = sequence_.begin();
+        std::reverse(begin + static_cast<std::ptrdiff_t>(bestFirst),
+                     begin + static_cast<std::ptrdiff_t>(bestLast) + 1);
+        reversed = true;
+    }
+    return reversed;
+}
+
+// Moving runs and reversing them each leave orders the other improves, so
+// they take turns until neither saves more.
 const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& costs) {
     const std::size_t n = order_.size();
     if (n < 3 || n > mostImproved) {
@@ -105,56 +220,15 @@ const std::vector<PaintStretch>& PaintPlanner::improved(const StretchCosts& cost
         sequence_[i] = order_[i].id;
     }
     sequence_[n] = n;
-    const std::size_t side = n + 1;
-    const std::uint16_t* const table = costs_.data();
-    const auto stepCost = [table, side](std::size_t from, std::size_t to) {
-        return static_cast<long>(table[from * side + to]);
-    };
     constexpr int passes = 3;
     for (int pass = 0; pass < passes; ++pass) {
-        bool moved = false;
-        for (std::size_t length = 1; length <= longestChain; ++length) {
-            for (std::size_t p = 0; p + length <= n; ++p) {
-                const std::size_t first = sequence_[p];
-                const std::size_t last = sequence_[p + length - 1];
-                const std::size_t before = p > 0 ? sequence_[p - 1] : n;
-                const std::size_t after = sequence_[p + length];
-                const long saved =
-                    stepCost(before, first) + stepCost(last, after) - stepCost(before, after);
-                // Into slot q, between a and b: the slots next to the run
-                // change nothing.
-                const std::uint16_t* const fromLast = table + last * side;
-                long best = 0;
-                std::size_t bestSlot = 0;
-                std::size_t a = n;
-                for (std::size_t q = 0; q <= n; ++q) {
-                    const std::size_t b = sequence_[q];
-                    if (q < p || q > p + length) {
-                        const long added = static_cast<long>(table[a * side + first]) +
-                                           static_cast<long>(fromLast[b]) -
-                                           static_cast<long>(table[a * side + b]);
-                        if (saved - added > best) {
-                            best = saved - added;
-                            bestSlot = q;
-                        }
-                    }
-                    a = b;
-                }
-                if (best > 0) {
-                    const auto begin = sequence_.begin();
-                    const auto from = static_cast<std::ptrdiff_t>(p);
-                    const auto to = static_cast<std::ptrdiff_t>(p + length);
-                    const auto slot = static_cast<std::ptrdiff_t>(bestSlot);
-                    if (bestSlot < p) {
-                        std::rotate(begin + slot, begin + from, begin + to);
-                    } else {
-                        std::rotate(begin + from, begin + to, begin + slot);
-                    }
-                    moved = true;
-                }
-            }
+        const bool moved = moveRuns();
+        // Reversing stops where none is left to make: an order no move
+        // changed since has none.
+        if (!moved && pass > 0) {
+            break;
         }
-        if (!moved) {
+        if (!reverseSegments() && !moved) {
             break;
         }
     }

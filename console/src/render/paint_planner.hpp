@@ -51,7 +51,8 @@ public:
     const std::vector<PaintStretch>& cheapestNext(StretchCosts& costs);
     // The order last made, each stretch or run of a few that follow one
     // another moved, one at a time, to the place where by `costs` it costs
-    // least (from the start as `costs` stands), until no move saves more.
+    // least (from the start as `costs` stands), and runs reversed where
+    // that costs less, until no move saves more.
     const std::vector<PaintStretch>& improved(const StretchCosts& costs);
     // What an order of the stretches costs by `costs`, from the start as
     // `costs` stands: the sum of what each costs after the one before it.
@@ -62,6 +63,9 @@ public:
     static constexpr std::size_t mostImproved = 128;
     // An improvement moves runs of up to this many stretches together.
     static constexpr std::size_t longestChain = 2;
+    // And reverses runs of up to this many: enough for a walk up a box's
+    // side and back; searching longer ones costs more than they save.
+    static constexpr std::size_t longestReversed = 18;
 
 private:
     // The costs between each two stretches by id, and from the start: row
@@ -70,6 +74,10 @@ private:
     std::size_t step(std::size_t from, std::size_t to) const {
         return costs_[from * (stretches_.size() + 1) + to];
     }
+    // One pass of improvements over sequence_, each saying whether it
+    // changed the order.
+    bool moveRuns();
+    bool reverseSegments();
 
     std::vector<PaintStretch> stretches_;
     std::vector<PaintStretch> order_;
@@ -77,6 +85,10 @@ private:
     bool costsKnown_ = false;
     std::vector<std::uint16_t> costs_;   // [from][to], by id
     std::vector<std::size_t> sequence_;  // ids, improved
+    // What reversing a run that starts, or ends, at each place of
+    // sequence_ saves there.
+    std::vector<long> opening_;
+    std::vector<long> closing_;
 };
 
 }  // namespace console
