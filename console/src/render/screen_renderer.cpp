@@ -723,10 +723,11 @@ void ScreenRenderer::paintStretches(std::string& out, const std::vector<PaintStr
     }
 }
 
-// Two orders are priced, each improved by moving single stretches: each
-// pen's stretches together (the pens ranked so that attributes only a reset
-// takes away come last, and each background's pens follow one another), and
-// each time the cheapest stretch to take next. The cheaper is painted.
+// Two orders are priced, each improved by moving runs of stretches and by
+// reversing them: each pen's stretches together (the pens ranked so that
+// attributes only a reset takes away come last, and each background's pens
+// follow one another), and each time the cheapest stretch to take next. The
+// cheaper is painted.
 ScreenRenderer::Plan ScreenRenderer::planPaint(const TextScreen& screen, const RowSpans& spans) {
     if (!collectStretches(screen, spans)) {
         return Plan::none;
