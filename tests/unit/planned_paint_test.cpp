@@ -20,19 +20,13 @@
 #include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
+#include "through_the_tty.hpp"
 
 namespace {
 
 using console::TextScreen;
 
-// What a tty with OPOST and ONLCR makes of the bytes.
-std::string throughTheTty(const std::string& bytes) {
-    std::string sent;
-    for (const char c : bytes) {
-        sent += c == '\n' ? "\r\n" : std::string(1, c);
-    }
-    return sent;
-}
+using testing_support::throughTheTty;
 
 // The first cell the emulator shows otherwise than the screen holds: its
 // glyph, and where the terminal has colours its colours. The last cell is
