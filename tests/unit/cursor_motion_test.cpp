@@ -20,6 +20,13 @@ using console::TerminalProfile;
 constexpr const char* addressAndLongHome = "address and a long home";
 // xterm-256color on a tty that sends a newline as CR LF.
 constexpr const char* xtermWithNewline = "xterm-256color, newline to the row's start";
+// xterm-256color (ht ^I, cbt \E[Z, it#8) on a tty that sends tabs as they
+// are; the same without the tab (ht) or without the stops (it); linux (ht
+// ^I, it#8, no cbt) on a tty that keeps tabs and sends a newline as CR LF.
+constexpr const char* xtermWithTabs = "xterm-256color, tabs kept";
+constexpr const char* xtermWithBackTabsOnly = "xterm-256color, tabs kept, no ht";
+constexpr const char* xtermWithoutStops = "xterm-256color, tabs kept, no it";
+constexpr const char* linuxWithTabs = "linux, tabs kept, newline to the row's start";
 
 TerminalProfile addressAndLongHomeProfile() {
     TerminalProfile profile;
@@ -42,6 +49,21 @@ const TerminalProfile& profileOf(const std::string& terminal) {
             profile = console::profileFor(console::Terminfo::load("xterm-256color"),
                                           console::LocaleFacts::utf8Locale());
             profile.newline = "\n";
+        } else if (terminal == xtermWithTabs || terminal == xtermWithBackTabsOnly ||
+                   terminal == xtermWithoutStops) {
+            profile = console::profileFor(console::Terminfo::load("xterm-256color"),
+                                          console::LocaleFacts::utf8Locale());
+            profile.tabsKept = true;
+            if (terminal == xtermWithBackTabsOnly) {
+                profile.tab.clear();
+            } else if (terminal == xtermWithoutStops) {
+                profile.tabWidth = 0;
+            }
+        } else if (terminal == linuxWithTabs) {
+            profile = console::profileFor(console::Terminfo::load("linux"),
+                                          console::LocaleFacts::utf8Locale());
+            profile.newline = "\n";
+            profile.tabsKept = true;
         } else {
             profile = console::profileFor(console::Terminfo::load(terminal),
                                           console::LocaleFacts::utf8Locale());
@@ -124,6 +146,27 @@ const MotionCase motionCases[] = {
     {"CarriageReturnBeforeHome", "vt52", {1, 5}, {1, 1}, "\r"},
     {"AddressBeforeALongerHome", addressAndLongHome, {3, 3}, {1, 1}, "<1,1>"},
     {"PastTheEndWithoutCarriageReturn", addressAndLongHome, pastTheEndOf(5), {5, 1}, "<5,1>"},
+    // Tab stops at 1, 9, 17, ..., 73; a tab goes to the next one, a back
+    // tab to the one before.
+    {"TabFromBetweenStops", xtermWithTabs, {5, 10}, {5, 17}, "\t"},
+    {"SeveralTabs", xtermWithTabs, {5, 10}, {5, 33}, "\t\t\t"},
+    {"TabsPastTheColumnThenBackspace", xtermWithTabs, {5, 10}, {5, 24}, "\t\t\b"},
+    {"BackTabFromAStop", xtermWithTabs, {5, 33}, {5, 25}, "\x1b[Z"},
+    {"BackTabFromBetweenStops", xtermWithTabs, {5, 30}, {5, 25}, "\x1b[Z"},
+    {"CarriageReturnTabAndBackspace", xtermWithTabs, {5, 70}, {5, 8}, "\r\t\b"},
+    {"PastTheEndCarriageReturnAndTabs", xtermWithTabs, pastTheEndOf(5), {5, 17}, "\r\t\t"},
+    {"UpThenTab", xtermWithTabs, {12, 10}, {11, 17}, "\x1bM\t"},
+    // The stop at 81 is not the row's: no tab from 73 on, which would go
+    // to column 80 or, on a wider window, past it.
+    {"NoTabPastTheLastStop", xtermWithTabs, {5, 74}, {5, 80}, "\x1b[6C"},
+    {"NoTabsWhereTheTtyExpandsThem", "xterm-256color", {5, 10}, {5, 17}, "\x1b[7C"},
+    {"NoTabsWithoutStops", xtermWithoutStops, {5, 10}, {5, 17}, "\x1b[7C"},
+    {"NoBackTabsWithoutStops", xtermWithoutStops, {5, 33}, {5, 25}, "\x1b[8D"},
+    {"NoTabWithoutHt", xtermWithBackTabsOnly, {5, 10}, {5, 17}, "\x1b[7C"},
+    {"BackTabWithoutHt", xtermWithBackTabsOnly, {5, 33}, {5, 25}, "\x1b[Z"},
+    {"NoBackTabWithoutCbt", linuxWithTabs, {5, 33}, {5, 25}, "\x1b[8D"},
+    {"RowStartAndTabOnLinux", linuxWithTabs, {5, 70}, {5, 8}, "\r\t\b"},
+    {"NewlineThenTabs", linuxWithTabs, {11, 70}, {12, 17}, "\n\t\t"},
 };
 
 class CursorMotionTest : public testing::TestWithParam<MotionCase> {};
@@ -163,12 +206,14 @@ namespace {
 // sends on the line (a newline as CR LF where the tty makes it so), from
 // anywhere to anywhere, on terminals with each kind of motion.
 TEST(CursorMotionTest, TheLengthOfAMoveIsWhatItSends) {
-    for (const char* terminal : {"xterm-256color", xtermWithNewline, "linux", "screen-256color",
-                                 "vt100", "vt52", addressAndLongHome}) {
+    for (const char* terminal :
+         {"xterm-256color", xtermWithNewline, "linux", "screen-256color", "vt100", "vt52",
+          addressAndLongHome, xtermWithTabs, xtermWithBackTabsOnly, linuxWithTabs}) {
         const TerminalProfile& profile = profileOf(terminal);
         const CursorMotion motion(profile);
         const int rows[] = {1, 2, 5, 12, 13, 24, 25};
-        const int columns[] = {-1, 1, 2, 7, 40, 41, 79, 80};
+        // Around the tab stops (1, 9, ..., 65, 73) too.
+        const int columns[] = {-1, 1, 2, 7, 8, 9, 10, 24, 25, 40, 41, 64, 73, 74, 79, 80};
         for (const int fromRow : {-1, 1, 2, 5, 12, 13, 24, 25}) {
             for (const int fromColumn : columns) {
                 for (const int row : rows) {

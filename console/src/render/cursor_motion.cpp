@@ -54,17 +54,14 @@ CursorMotion::Way CursorMotion::wayFrom(const Target& target, const Place& at) c
         }
         Along cheapest{AlongRow::columnAddress, target.columnAddress};
         if (from > 0) {
-            const bool right = target.column > from;
-            const std::size_t step =
-                right ? lengthOf(profile_.forward, forward_, target.column - from)
-                      : lengthOf(profile_.backward, backward_, from - target.column);
+            const std::size_t step = relativeLength(from, target.column);
             if (step < cheapest.cost) {
-                cheapest = {right ? AlongRow::forward : AlongRow::backward, step};
+                cheapest = {AlongRow::relative, step};
             }
         }
         if (target.fromRowStart < cheapest.cost) {
             cheapest = {
-                target.column == 1 ? AlongRow::carriageReturn : AlongRow::carriageReturnForward,
+                target.column == 1 ? AlongRow::carriageReturn : AlongRow::carriageReturnRelative,
                 target.fromRowStart};
         }
         return cheapest;
@@ -110,10 +107,7 @@ std::size_t CursorMotion::lengthFrom(const Target& target, const Place& at) cons
         if (from <= 0) {
             return anywhere;
         }
-        return std::min(anywhere,
-                        target.column > from
-                            ? lengthOf(profile_.forward, forward_, target.column - from)
-                            : lengthOf(profile_.backward, backward_, from - target.column));
+        return std::min(anywhere, relativeLength(from, target.column));
     };
     std::size_t best = std::min(target.address, target.home);
     if (at.row == target.row) {
@@ -134,6 +128,98 @@ std::size_t CursorMotion::lengthFrom(const Target& target, const Place& at) cons
         best = std::min(best, 2 + along(1));
     }
     return best;
+}
+
+// Tabs go to the stops at columns 1, 1 + tabWidth, ... up to the row's
+// last column, and only from a known column, so that none leaves the row:
+// where a tab goes from past the last stop depends on the window's width.
+// The cheapest of them comes to the stop nearest the column on either
+// side, and the rest is a move along from there.
+CursorMotion::TabWay CursorMotion::tabWay(int from, int to) const {
+    TabWay best{none};
+    const int width = profile_.tabWidth;
+    if (!profile_.tabsKept || width <= 0 || from < 1 || to < 1 || from == to) {
+        return best;
+    }
+    const auto take = [&best](std::size_t tabsCost, int tabs, std::size_t restCost, int rest) {
+        const std::size_t cost = tabsCost + restCost;
+        if (restCost < none && cost < best.cost) {
+            best = {cost, tabs, rest};
+        }
+    };
+    const auto moveRest = [this](int rest) {
+        if (rest == 0) {
+            return std::size_t{0};
+        }
+        return rest > 0 ? lengthOf(profile_.forward, forward_, rest)
+                        : lengthOf(profile_.backward, backward_, -rest);
+    };
+    const auto stop = [width](int index) { return 1 + index * width; };
+    if (to > from) {
+        if (profile_.tab.empty()) {
+            return best;
+        }
+        const std::size_t each = profile_.tab.size();
+        const int at = (from - 1) / width;  // the stop at or before `from`
+        const int before = (to - 1) / width;
+        if (before > at) {
+            take(each * static_cast<std::size_t>(before - at), before - at,
+                 moveRest(to - stop(before)), to - stop(before));
+        }
+        if (stop(before) != to && stop(before + 1) <= TextScreen::columns) {
+            const int tabs = before + 1 - at;
+            take(each * static_cast<std::size_t>(tabs), tabs, moveRest(to - stop(before + 1)),
+                 to - stop(before + 1));
+        }
+        return best;
+    }
+    if (profile_.backTab.empty()) {
+        return best;
+    }
+    const std::size_t each = profile_.backTab.size();
+    const int last = (from - 2) / width;  // the first stop a back tab goes to
+    const int after = (to - 1 + width - 1) / width;
+    if (after <= last) {
+        const int tabs = last - after + 1;
+        take(each * static_cast<std::size_t>(tabs), -tabs, moveRest(to - stop(after)),
+             to - stop(after));
+    }
+    if (stop(after) != to) {
+        const int tabs = last - after + 2;
+        take(each * static_cast<std::size_t>(tabs), -tabs, moveRest(to - stop(after - 1)),
+             to - stop(after - 1));
+    }
+    return best;
+}
+
+std::size_t CursorMotion::relativeLength(int from, int to) const {
+    const std::size_t plain = to > from ? lengthOf(profile_.forward, forward_, to - from)
+                                        : lengthOf(profile_.backward, backward_, from - to);
+    if (!profile_.tabsKept || profile_.tabWidth <= 0) {
+        return plain;
+    }
+    return std::min(plain, tabWay(from, to).cost);
+}
+
+void CursorMotion::appendRelative(std::string& out, int from, int to) const {
+    const std::size_t plain = to > from ? lengthOf(profile_.forward, forward_, to - from)
+                                        : lengthOf(profile_.backward, backward_, from - to);
+    const TabWay tabs = tabWay(from, to);
+    if (plain <= tabs.cost) {
+        out += to > from ? *profile_.forward.at(to - from) : *profile_.backward.at(from - to);
+        return;
+    }
+    for (int i = 0; i < tabs.tabs; ++i) {
+        out += profile_.tab;
+    }
+    for (int i = 0; i < -tabs.tabs; ++i) {
+        out += profile_.backTab;
+    }
+    if (tabs.rest > 0) {
+        out += *profile_.forward.at(tabs.rest);
+    } else if (tabs.rest < 0) {
+        out += *profile_.backward.at(-tabs.rest);
+    }
 }
 
 void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) const {
@@ -174,18 +260,15 @@ void CursorMotion::moveTo(std::string& out, int row, int column, Place& at) cons
     case AlongRow::columnAddress:
         out += *profile_.columnAddress.at(column);
         break;
-    case AlongRow::forward:
-        out += *profile_.forward.at(column - from);
-        break;
-    case AlongRow::backward:
-        out += *profile_.backward.at(from - column);
+    case AlongRow::relative:
+        appendRelative(out, from, column);
         break;
     case AlongRow::carriageReturn:
         out += profile_.carriageReturn;
         break;
-    case AlongRow::carriageReturnForward:
+    case AlongRow::carriageReturnRelative:
         out += profile_.carriageReturn;
-        out += *profile_.forward.at(column - 1);
+        appendRelative(out, 1, column);
         break;
     }
     at.row = row;
@@ -201,7 +284,7 @@ CursorMotion::Target CursorMotion::target(int row, int column) const {
     target.columnAddress = lengthOf(profile_.columnAddress, columnAddresses_, column);
     target.fromRowStart = none;
     if (!profile_.carriageReturn.empty()) {
-        const std::size_t rest = column == 1 ? 0 : lengthOf(profile_.forward, forward_, column - 1);
+        const std::size_t rest = column == 1 ? 0 : relativeLength(1, column);
         target.fromRowStart = rest != none ? profile_.carriageReturn.size() + rest : none;
     }
     target.rowAddress = lengthOf(profile_.rowAddress, rowAddresses_, row);

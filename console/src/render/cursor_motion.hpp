@@ -13,9 +13,9 @@ namespace console {
 
 // Chooses the bytes that move the terminal's cursor: whichever of the cursor
 // address and the shorter motions the profile has (home, column or row
-// address, relative moves, carriage return, a newline to the next row's
-// start), alone or a move up or down followed by one along the row, sends
-// least.
+// address, relative moves, tabs, carriage return, a newline to the next
+// row's start), alone or a move up or down followed by one along the row,
+// sends least.
 class CursorMotion {
 public:
     // Where the terminal's cursor stands, 1-based; -1: not known.
@@ -41,7 +41,7 @@ public:
         std::size_t address = 0;        // its cursor address
         std::size_t home = 0;           // home, where it is the first cell
         std::size_t columnAddress = 0;  // its column's address
-        std::size_t fromRowStart = 0;   // a carriage return and a move right
+        std::size_t fromRowStart = 0;   // a carriage return and a move right or tabs
         std::size_t rowAddress = 0;     // its row's address
     };
     Target target(int row, int column) const;
@@ -54,13 +54,14 @@ private:
     // The first part of a way, which brings the cursor to the row, and the
     // second, along it; a cursor address is neither.
     enum class ToRow : std::uint8_t { stay, home, rowAddress, rowsUp, rowsDown, newline };
+    // relative: a move right or left, or tabs and such a move, from the
+    // known column.
     enum class AlongRow : std::uint8_t {
         stay,
         columnAddress,
-        forward,
-        backward,
+        relative,
         carriageReturn,
-        carriageReturnForward
+        carriageReturnRelative
     };
     struct Way {
         bool address = true;
@@ -69,6 +70,19 @@ private:
         std::size_t cost = 0;
     };
     Way wayFrom(const Target& target, const Place& at) const;
+
+    // Tabs (back tabs where negative) to a stop, then `rest` cells right
+    // (left where negative).
+    struct TabWay {
+        std::size_t cost;
+        int tabs = 0;
+        int rest = 0;
+    };
+    TabWay tabWay(int from, int to) const;
+    // The cheapest way from column `from` to `to` of the relative moves and
+    // tabs, and the way itself.
+    std::size_t relativeLength(int from, int to) const;
+    void appendRelative(std::string& out, int from, int to) const;
 
     // The lengths of a counted capability's strings by count or place, two
     // more than the length (0: not asked yet, 1: none), so that the cheapest

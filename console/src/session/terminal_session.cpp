@@ -75,6 +75,7 @@ TerminalSession::TerminalSession()
     if (terminal_->newlineStartsRow()) {
         profile->newline = "\n";
     }
+    profile->tabsKept = !terminal_->tabsExpand();
     renderer_ = std::make_unique<ScreenRenderer>(std::move(*profile), *line_);
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();

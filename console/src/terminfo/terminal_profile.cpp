@@ -266,6 +266,17 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
         return CountedCapability(
             last, [entry, pattern](int n) { return entry.outputWith(pattern, n - 1); });
     };
+    // A tab is a motion only to stops the entry says where they are; one
+    // that the tty's newline processing would change is none.
+    if (const int tabWidth = entry.number("it").value_or(0); tabWidth > 0 && !entry.flag("xt")) {
+        const auto tabMotion = [&sendCapability](const char* name) {
+            std::string bytes = sendCapability(name);
+            return bytes.find('\n') == std::string::npos ? bytes : std::string{};
+        };
+        profile.tab = tabMotion("ht");
+        profile.backTab = tabMotion("cbt");
+        profile.tabWidth = profile.tab.empty() && profile.backTab.empty() ? 0 : tabWidth;
+    }
     profile.columnAddress = address("hpa", TextScreen::columns);
     profile.rowAddress = address("vpa", TextScreen::rows);
     profile.forward = counted("cuf", "cuf1", true);

@@ -109,6 +109,16 @@ struct TerminalProfile {
     // feed (OPOST and ONLCR): the next row's start for two bytes. Empty
     // where it does not; the session sets it, the entry cannot tell.
     std::string newline;
+    // A tab (ht) to the next stop and a back tab (cbt) to the one before,
+    // the stops every tabWidth columns from the first (it): empty, and 0,
+    // where the entry lacks them or its tabs overwrite what they pass (xt).
+    std::string tab;
+    std::string backTab;
+    int tabWidth = 0;
+    // Set where the tty sends a tab as it is, not as spaces (OPOST with
+    // TAB3), which would overwrite the cells on the way: only then do the
+    // tabs move the cursor. The session sets it, the entry cannot tell.
+    bool tabsKept = false;
     // Erasing fills with the current background (bce); otherwise erased
     // cells show the terminal's own colours.
     bool eraseUsesBackground = false;

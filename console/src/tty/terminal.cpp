@@ -119,6 +119,14 @@ bool Terminal::newlineStartsRow() const {
     return (flags & OPOST) != 0 && (flags & ONLCR) != 0;
 }
 
+bool Terminal::tabsExpand() const {
+    if (!saved_->valid) {
+        return true;
+    }
+    const tcflag_t flags = saved_->modes.c_oflag;
+    return (flags & OPOST) != 0 && (flags & TABDLY) == TAB3;
+}
+
 unsigned Terminal::bytesPerSecond() const {
     struct Speed {
         speed_t code;

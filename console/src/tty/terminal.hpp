@@ -45,6 +45,10 @@ public:
     // Whether the tty sends a newline as a carriage return and a line feed
     // (OPOST and ONLCR, which program mode leaves as they were).
     bool newlineStartsRow() const;
+    // Whether the tty turns a tab into spaces (OPOST with TAB3), which
+    // would overwrite the cells a tab passes over; also where its modes
+    // are not known.
+    bool tabsExpand() const;
     // The line's output speed as a termios speed code (0 when unknown).
     unsigned outputSpeed() const;
     // A line that says it is slower than 38400 baud: a serial line, where
