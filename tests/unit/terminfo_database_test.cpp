@@ -159,6 +159,12 @@ bool libvtermStandsIn(const console::TerminalProfile& profile) {
         (profile.setMargins && !ansiStyle(profile.setMargins(8, 71)))) {
         return false;
     }
+    // libvterm's tab stops are every 8 columns.
+    if (profile.tabsKept && profile.tabWidth > 0 &&
+        ((!profile.tab.empty() && profile.tab != "\t") || !ansiStyle(profile.backTab) ||
+         profile.tabWidth != 8)) {
+        return false;
+    }
     const std::vector<const console::CountedCapability*> tables{
         &profile.columnAddress,    &profile.rowAddress,      &profile.forward,
         &profile.backward,         &profile.eraseCharacters, &profile.insertCharacters,
@@ -217,16 +223,22 @@ TEST_P(TerminfoDatabase, EveryEntryPaintsACycleWithoutItsNotationAndShowsItsGlyp
             const auto locale =
                 utf8 ? console::LocaleFacts::utf8Locale() : console::LocaleFacts::asciiOnly();
             for (const bool color : {true, false}) {
-                const auto profile = console::profileFor(*entry, locale, color);
-                TextScreen screen;
-                const std::string bytes = paintedCycle(profile, screen);
-                EXPECT_EQ(notationIn(bytes), "")
-                    << (utf8 ? "UTF-8" : "ASCII") << (color ? ", colours" : ", no colours");
-                if (!utf8 || !libvtermStandsIn(profile)) {
-                    continue;
+                // With tabs as motions too, where the tty sends them as they are.
+                for (const bool tabs : {false, true}) {
+                    auto profile = console::profileFor(*entry, locale, color);
+                    profile.tabsKept = tabs;
+                    const char* way = tabs ? ", tabs" : "";
+                    TextScreen screen;
+                    const std::string bytes = paintedCycle(profile, screen);
+                    EXPECT_EQ(notationIn(bytes), "")
+                        << (utf8 ? "UTF-8" : "ASCII") << (color ? ", colours" : ", no colours")
+                        << way;
+                    if (!utf8 || !libvtermStandsIn(profile)) {
+                        continue;
+                    }
+                    EXPECT_EQ(firstGlyphMismatch(bytes, screen), "")
+                        << (color ? "colours" : "no colours") << way;
                 }
-                EXPECT_EQ(firstGlyphMismatch(bytes, screen), "")
-                    << (color ? "colours" : "no colours");
             }
         }
         ++painted;
