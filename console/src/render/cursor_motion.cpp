@@ -192,18 +192,13 @@ CursorMotion::TabWay CursorMotion::tabWay(int from, int to) const {
     return best;
 }
 
-std::size_t CursorMotion::relativeLength(int from, int to) const {
-    const std::size_t plain = to > from ? lengthOf(profile_.forward, forward_, to - from)
-                                        : lengthOf(profile_.backward, backward_, from - to);
-    if (!profile_.tabsKept || profile_.tabWidth <= 0) {
-        return plain;
-    }
-    return std::min(plain, tabWay(from, to).cost);
+std::uint8_t CursorMotion::knownRelativeLength(int from, int to) const {
+    const std::size_t length = std::min(plainLength(from, to), tabWay(from, to).cost);
+    return length < notTabled - 1U ? static_cast<std::uint8_t>(length + 1) : notTabled;
 }
 
 void CursorMotion::appendRelative(std::string& out, int from, int to) const {
-    const std::size_t plain = to > from ? lengthOf(profile_.forward, forward_, to - from)
-                                        : lengthOf(profile_.backward, backward_, from - to);
+    const std::size_t plain = plainLength(from, to);
     const TabWay tabs = tabWay(from, to);
     if (plain <= tabs.cost) {
         out += to > from ? *profile_.forward.at(to - from) : *profile_.backward.at(from - to);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -80,8 +81,29 @@ private:
     };
     TabWay tabWay(int from, int to) const;
     // The cheapest way from column `from` to `to` of the relative moves and
-    // tabs, and the way itself.
-    std::size_t relativeLength(int from, int to) const;
+    // tabs, and the way itself. With tabs it is priced once for each pair
+    // of columns: the planner asks for the same pairs very many times.
+    std::size_t relativeLength(int from, int to) const {
+        if (!profile_.tabsKept || profile_.tabWidth <= 0) {
+            return plainLength(from, to);
+        }
+        // Past the grid, on a wider window.
+        if (from > TextScreen::columns) {
+            return std::min(plainLength(from, to), tabWay(from, to).cost);
+        }
+        std::uint8_t& known =
+            relativeLengths_[static_cast<std::size_t>((from - 1) * TextScreen::columns + (to - 1))];
+        if (known == 0) {
+            known = knownRelativeLength(from, to);
+        }
+        return known == notTabled ? std::min(plainLength(from, to), tabWay(from, to).cost)
+                                  : known - 1U;
+    }
+    std::size_t plainLength(int from, int to) const {
+        return to > from ? lengthOf(profile_.forward, forward_, to - from)
+                         : lengthOf(profile_.backward, backward_, from - to);
+    }
+    std::uint8_t knownRelativeLength(int from, int to) const;
     void appendRelative(std::string& out, int from, int to) const;
 
     // The lengths of a counted capability's strings by count or place, two
@@ -119,6 +141,10 @@ private:
     mutable Lengths<TextScreen::columns + 1> backward_;
     mutable Lengths<TextScreen::rows + 1> rowsUp_;
     mutable Lengths<TextScreen::rows + 1> rowsDown_;
+    // By column pair (from, to), one more than the length along the row
+    // (0: not yet; notTabled: none, or too long for a byte).
+    static constexpr std::uint8_t notTabled = 0xFF;
+    mutable std::array<std::uint8_t, TextScreen::columns * TextScreen::columns> relativeLengths_{};
     mutable std::string address_;  // the address made last
 };
 
