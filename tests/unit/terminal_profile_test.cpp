@@ -116,6 +116,39 @@ TEST(ProfileTest, TakesColoursCursorAndAutoMarginsFromTheEntry) {
     EXPECT_EQ(vt100.entryColumns, 80);
 }
 
+// The tabs and their stops come from the entry (infocmp): xterm-256color
+// ht ^I, cbt \E[Z, it#8; linux ht ^I, it#8 and no cbt; ansi ht \E[I (the
+// tab as a sequence), cbt \E[Z, it#8; teleray ht ^I, it#8 but xt, its tabs
+// overwrite what they pass; adm3a has neither. None is kept by the tty
+// until the session says so.
+struct TabsCase {
+    const char* name;
+    const char* terminal;
+    std::string tab;
+    std::string backTab;
+    int tabWidth;
+};
+
+class ProfileTabs : public ::testing::TestWithParam<TabsCase> {};
+
+TEST_P(ProfileTabs, ComeFromTheEntryWhereTheyMoveOnly) {
+    const TabsCase& c = GetParam();
+    const auto profile = profileFor(Terminfo::load(c.terminal), LocaleFacts::utf8Locale());
+    EXPECT_EQ(profile.tab, c.tab);
+    EXPECT_EQ(profile.backTab, c.backTab);
+    EXPECT_EQ(profile.tabWidth, c.tabWidth);
+    EXPECT_FALSE(profile.tabsKept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, ProfileTabs,
+    ::testing::Values(TabsCase{"Xterm", "xterm-256color", "\t", "\033[Z", 8},
+                      TabsCase{"LinuxNoBackTab", "linux", "\t", "", 8},
+                      TabsCase{"AnsiTabSequence", "ansi", "\033[I", "\033[Z", 8},
+                      TabsCase{"TelerayTabsOverwrite", "teleray", "", "", 0},
+                      TabsCase{"Adm3aNoTabs", "adm3a", "", "", 0}),
+    [](const ::testing::TestParamInfo<TabsCase>& param) { return std::string(param.param.name); });
+
 // A move up takes the entry's reverse index where that is shorter and
 // ECMA-48's (which moves up from any row but the top), never one that
 // scrolls wherever the cursor is.
