@@ -70,10 +70,12 @@ private:
 // ends it clears the screen after the last wait, which is not painted, so
 // that the last turn's margins are still held.
 // With marginsIgnored the margins' strings are sent as nothing, as a
-// terminal that takes the entry but keeps no margins would see them.
+// terminal that takes the entry but keeps no margins would see them; with
+// tabsKept the tty sends tabs as they are, so that they are motions.
 struct ProgramRun {
-    explicit ProgramRun(const std::string& terminalType, bool marginsIgnored = false)
-        : profile(profileOf(terminalType, marginsIgnored)),
+    explicit ProgramRun(const std::string& terminalType, bool marginsIgnored = false,
+                        bool tabsKept = false)
+        : profile(profileOf(terminalType, marginsIgnored, tabsKept)),
           renderer(profile, out),
           paint(renderer) {
         renderer.resize(TextScreen::rows, TextScreen::columns);
@@ -93,10 +95,11 @@ struct ProgramRun {
         spans = std::move(keyboard.spans);
     }
 
-    static console::TerminalProfile profileOf(const std::string& terminalType,
-                                              bool marginsIgnored) {
+    static console::TerminalProfile profileOf(const std::string& terminalType, bool marginsIgnored,
+                                              bool tabsKept) {
         console::TerminalProfile profile = console::profileFor(
             console::Terminfo::load(terminalType), console::LocaleFacts::utf8Locale());
+        profile.tabsKept = tabsKept;
         if (marginsIgnored && profile.setMargins) {
             profile.setMargins = [](int, int) { return std::string(); };
             profile.clearMargins.clear();
@@ -154,8 +157,7 @@ bool onlyTheBarChanged(const Cells& before, const Cells& after) {
 
 class TurnOnTheWay : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(TurnOnTheWay, NoCellOutsideTheBarChangesAfterAnyByteOfATurn) {
-    const ProgramRun run(GetParam());
+void expectNoCellOutsideTheBarChangesAfterAnyByte(const ProgramRun& run) {
     e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
     int turns = 0;
     std::size_t turnBytes = 0;
@@ -177,8 +179,16 @@ TEST_P(TurnOnTheWay, NoCellOutsideTheBarChangesAfterAnyByteOfATurn) {
         }
     }
     EXPECT_GE(turns, 100);
-    RecordProperty("bytes_per_turn_x10",
-                   static_cast<int>(turnBytes * 10 / static_cast<std::size_t>(turns)));
+    testing::Test::RecordProperty(
+        "bytes_per_turn_x10", static_cast<int>(turnBytes * 10 / static_cast<std::size_t>(turns)));
+}
+
+TEST_P(TurnOnTheWay, NoCellOutsideTheBarChangesAfterAnyByteOfATurn) {
+    expectNoCellOutsideTheBarChangesAfterAnyByte(ProgramRun(GetParam()));
+}
+
+TEST_P(TurnOnTheWay, NoCellOutsideTheBarChangesAfterAnyByteOfATurnWithTabs) {
+    expectNoCellOutsideTheBarChangesAfterAnyByte(ProgramRun(GetParam(), false, true));
 }
 
 // Where the margins are not kept the cells right of the bar move on the
