@@ -197,11 +197,16 @@ std::uint8_t CursorMotion::knownRelativeLength(int from, int to) const {
     return length < notTabled - 1U ? static_cast<std::uint8_t>(length + 1) : notTabled;
 }
 
+// Sent only where it was priced as the cheapest, so every part of it
+// exists.
 void CursorMotion::appendRelative(std::string& out, int from, int to) const {
-    const std::size_t plain = plainLength(from, to);
+    const auto along = [this](int cells) {
+        return cells > 0 ? profile_.forward.at(cells) : profile_.backward.at(-cells);
+    };
+    const std::string* plain = along(to - from);
     const TabWay tabs = tabWay(from, to);
-    if (plain <= tabs.cost) {
-        out += to > from ? *profile_.forward.at(to - from) : *profile_.backward.at(from - to);
+    if (plain != nullptr && plain->size() <= tabs.cost) {
+        out += *plain;
         return;
     }
     for (int i = 0; i < tabs.tabs; ++i) {
@@ -210,10 +215,8 @@ void CursorMotion::appendRelative(std::string& out, int from, int to) const {
     for (int i = 0; i < -tabs.tabs; ++i) {
         out += profile_.backTab;
     }
-    if (tabs.rest > 0) {
-        out += *profile_.forward.at(tabs.rest);
-    } else if (tabs.rest < 0) {
-        out += *profile_.backward.at(-tabs.rest);
+    if (const std::string* rest = tabs.rest != 0 ? along(tabs.rest) : nullptr; rest != nullptr) {
+        out += *rest;
     }
 }
 

@@ -92,7 +92,8 @@ private:
             return std::min(plainLength(from, to), tabWay(from, to).cost);
         }
         std::uint8_t& known =
-            relativeLengths_[static_cast<std::size_t>((from - 1) * TextScreen::columns + (to - 1))];
+            relativeLengths_[static_cast<std::size_t>(from - 1) * TextScreen::columns +
+                             static_cast<std::size_t>(to - 1)];
         if (known == 0) {
             known = knownRelativeLength(from, to);
         }
@@ -144,7 +145,9 @@ private:
     // By column pair (from, to), one more than the length along the row
     // (0: not yet; notTabled: none, or too long for a byte).
     static constexpr std::uint8_t notTabled = 0xFF;
-    mutable std::array<std::uint8_t, TextScreen::columns * TextScreen::columns> relativeLengths_{};
+    mutable std::array<std::uint8_t,
+                       static_cast<std::size_t>(TextScreen::columns) * TextScreen::columns>
+        relativeLengths_{};
     mutable std::string address_;  // the address made last
 };
 
