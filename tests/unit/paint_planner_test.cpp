@@ -97,6 +97,29 @@ TEST(PaintPlanner, ImprovedMovesStretchesToWhereTheyCostLeast) {
     EXPECT_EQ(planner.cost(planner.stretches(), costs), 33U) << "reading order";
 }
 
+// The same, and the paint expected to go on from row 4 in pen 0: ending in
+// pen 1 costs 12, and a row of distance 1.
+class EndingInPenZero : public PenAndDistance {
+public:
+    std::size_t toEnd(const PaintStretch& last) const override {
+        return (last.pen == 0 ? 0U : 12U) + static_cast<std::size_t>(std::abs(4 - last.row));
+    }
+};
+
+TEST(PaintPlanner, ImprovedPricesTheEndAfterTheLastStretch) {
+    PaintPlanner planner;
+    const int pens[] = {0, 1, 0, 1};
+    for (int row = 1; row <= 4; ++row) {
+        planner.add(PaintStretch{row, 1, 3, pens[row - 1]});
+    }
+    const EndingInPenZero costs;
+    EXPECT_EQ(planner.cost(planner.stretches(), costs), 45U) << "reading order, 12 to the end";
+    EXPECT_EQ(planner.cost(planner.byPen({0, 1}), costs), 27U) << "rows 1, 3, 2, 4: 15 and 12";
+    const std::vector<PaintStretch> improved = planner.improved(costs);
+    EXPECT_EQ(planner.cost(improved, costs), 25U) << "rows 1, 2, 4, 3: 24 and 1";
+    EXPECT_EQ(improved.back().pen, 0);
+}
+
 // Costs read from a table by id; the last row is from the start.
 class Table : public console::StretchCosts {
 public:

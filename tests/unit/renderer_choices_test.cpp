@@ -214,6 +214,61 @@ TEST_P(RendererChoices, ALargerWindowCostsTheGridAndTheEraseOutsideIt) {
         << "80x25: " << grid.sent.size() << " bytes";
 }
 
+class NewScreenBetweenTurns : public ::testing::TestWithParam<std::string> {};
+
+// A new round's screen comes between two turns of the prompt: its paint
+// ends where the turns begin (the prompt's row blanked last, by an erase
+// that leaves the cursor at its start), so the next turn sends no motion
+// before its first cell.
+TEST_P(NewScreenBetweenTurns, ItsPaintEndsWhereTheNextTurnBegins) {
+    Shown shown(GetParam());
+    paintPromptRow(shown.screen);
+    widgets::Marquee marquee;
+    const std::string prompt = "Want another set (Y/N) ?    Remember, our schools win too !!!   ";
+    for (int step = 0; step < 3; ++step) {
+        marquee.tick(shown.screen, prompt, 23);
+        shown.sent();
+    }
+    console::DeferredPaint held(shown.renderer);
+    shown.screen.setObserver(&held);
+    shown.screen.setColors(7, 0);
+    shown.screen.clearScreen();
+    for (int row = 2; row <= 20; ++row) {
+        shown.screen.setColors(14, 1);
+        shown.screen.moveCursor(row, 3);
+        shown.screen.printLine("Your Lucky Lotto");
+        shown.screen.setColors(10, 3);
+        shown.screen.moveCursor(row, 40);
+        shown.screen.printLine("6/39 Numbers are:");
+    }
+    held.flush(shown.screen);
+    shown.screen.setObserver(&shown.renderer);
+    shown.sent();
+    ASSERT_EQ(shown.firstDifference(), "");
+    EXPECT_EQ(shown.renderer.cursorRow(), 23);
+    EXPECT_EQ(shown.renderer.cursorColumn(), 8);
+
+    shown.screen.setColors(0, 7);
+    marquee.tick(shown.screen, prompt, 23);
+    const std::string bytes = shown.sent();
+    EXPECT_EQ(shown.firstDifference(), "");
+    // Only the pen and the prompt's 64 glyphs.
+    const console::TerminalProfile& p = shown.profile;
+    EXPECT_LE(bytes.size(),
+              64 + p.resetAttributes.size() + p.foreground[0].size() + p.background[7].size())
+        << testing::PrintToString(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, NewScreenBetweenTurns,
+                         ::testing::Values("xterm-256color", "linux"),
+                         [](const ::testing::TestParamInfo<std::string>& terminal) {
+                             std::string name = terminal.param;
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Terminals, RendererChoices,
                          ::testing::Values("xterm-256color", "screen-256color", "linux",
                                            "tmux-256color"),

@@ -39,7 +39,7 @@ void PaintPlanner::knowCosts(const StretchCosts& costs) {
         for (std::size_t j = 0; j < n; ++j) {
             costs_[i * side + j] = i == j ? 0 : kept(costs.between(stretches_[i], stretches_[j]));
         }
-        costs_[i * side + n] = 0;
+        costs_[i * side + n] = kept(costs.toEnd(stretches_[i]));
         costs_[n * side + i] = kept(costs.stepCost(stretches_[i]));
     }
     costs_[n * side + n] = 0;
@@ -86,6 +86,9 @@ std::size_t PaintPlanner::cost(const std::vector<PaintStretch>& order, const Str
             total += last != nullptr ? costs.between(*last, stretch) : costs.stepCost(stretch);
         }
         last = &stretch;
+    }
+    if (last != nullptr) {
+        total += costsKnown_ ? step(last->id, n) : costs.toEnd(*last);
     }
     return total;
 }

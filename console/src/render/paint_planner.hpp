@@ -19,7 +19,7 @@ struct PaintStretch {
 
 // What taking a stretch next costs from where the paint stands, in bytes
 // (the motion to it and the change of pen), and the paint standing after
-// it once it is taken.
+// it once it is taken; and what ending the paint after a stretch costs.
 class StretchCosts {
 public:
     virtual ~StretchCosts() = default;
@@ -27,6 +27,9 @@ public:
     virtual void take(const PaintStretch& next) = 0;
     // What going from the end of one stretch, in its pen, to the next costs.
     virtual std::size_t between(const PaintStretch& from, const PaintStretch& to) const = 0;
+    // What going from the end of the last stretch to where the next paint
+    // is expected to begin costs: nothing where none is expected.
+    virtual std::size_t toEnd(const PaintStretch& /*last*/) const { return 0; }
 };
 
 // Puts the stretches of a large paint in an order that sends less than row
@@ -55,7 +58,8 @@ public:
     // that costs less, until no move saves more.
     const std::vector<PaintStretch>& improved(const StretchCosts& costs);
     // What an order of the stretches costs by `costs`, from the start as
-    // `costs` stands: the sum of what each costs after the one before it.
+    // `costs` stands: the sum of what each costs after the one before it,
+    // and the end after the last.
     std::size_t cost(const std::vector<PaintStretch>& order, const StretchCosts& costs);
 
     // Orders of more stretches than this are not improved and their costs
@@ -68,8 +72,8 @@ public:
     static constexpr std::size_t longestReversed = 18;
 
 private:
-    // The costs between each two stretches by id, and from the start: row
-    // and column n stand for the start and the end (which costs nothing).
+    // The costs between each two stretches by id, and from the start and
+    // to the end: row n stands for the start, column n for the end.
     void knowCosts(const StretchCosts& costs);
     std::size_t step(std::size_t from, std::size_t to) const {
         return costs_[from * (stretches_.size() + 1) + to];

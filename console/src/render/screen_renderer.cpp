@@ -37,6 +37,7 @@ ScreenRenderer::ScreenRenderer(TerminalProfile profile, OutputSink& out)
     through_.reserve(256);
     pens_.reserve(mostPens);
     penRanks_.reserve(mostPens);
+    toTurnPen_.reserve(mostPens);
 }
 
 void ScreenRenderer::resize(int rows, int columns) {
@@ -248,12 +249,15 @@ void ScreenRenderer::paintNow(const TextScreen& screen, const ScreenDamage* dama
     for (int row = 1; row <= lastRow; ++row) {
         const RowSpan& span = spans[static_cast<std::size_t>(row)];
         if (span.first <= span.last) {
-            paintRow(row, span.first, span.last, &cells[cellIndex(row, 1)]);
+            const Position began = paintRow(row, span.first, span.last, &cells[cellIndex(row, 1)]);
+            if (rowsLookedAt == 1 && began.row > 0) {
+                turnStart_ = began;
+            }
         }
     }
     if (plan == Plan::tried &&
-        lengthOnTheLine(planned_) <
-            lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart))) {
+        lengthOnTheLine(planned_) + toTurnStart(planEnd_) <
+            lengthOnTheLine(std::string_view(buffer_).substr(rowByRowStart)) + toTurnStart(at_)) {
         // Either way every changed cell shows what the screen holds; only
         // where the paint leaves the cursor and pen differs, and the planned
         // paint sets no margins.
@@ -274,7 +278,8 @@ void ScreenRenderer::paintNow(const TextScreen& screen, const ScreenDamage* dama
 // whichever sends less. Without margins the delete pulls every cell right
 // of the text along until the insert puts them back, a state the screen
 // never had; such a terminal gets the cells written.
-void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) {
+ScreenRenderer::Position ScreenRenderer::paintRow(int row, int first, int last,
+                                                  const Cell* wanted) {
     RowState before = rowState(row);
     const auto changed = [&](int column) {
         const auto i = static_cast<std::size_t>(column - 1);
@@ -285,7 +290,7 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
         ++from;
     }
     if (from > last) {
-        return;
+        return {};
     }
     int to = last;
     while (!changed(to)) {
@@ -299,12 +304,13 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
         shiftRow(viaShift_, row, marginLeft_, marginRight_, wanted, before, false);
         buffer_ += viaShift_;
         keepRowState(row, before);
-        return;
+        return turnBegan(row, marginLeft_);
     }
     releaseMargins(buffer_, at_);
     before.at = at_;
 
     RowState plain = before;
+    bool shifted = false;
     plain_.clear();
     paintChanges(plain_, row, from, to, wanted, plain.shown.data(), plain.known.data(), plain.at);
 
@@ -328,10 +334,29 @@ void ScreenRenderer::paintRow(int row, int first, int last, const Cell* wanted) 
             marginRow_ = row;
             marginLeft_ = left;
             marginRight_ = to;
+            shifted = true;
         }
     }
     buffer_ += plain_;
     keepRowState(row, plain);
+    if (shifted) {
+        return turnBegan(row, marginLeft_);
+    }
+    const Cell& cell = wanted[static_cast<std::size_t>(from - 1)];
+    Position began;
+    began.row = row;
+    began.column = from;
+    began.pen = penFor(cell, profile_.glyphs[cell.glyph]);
+    return began;
+}
+
+// A turn within margins begins at the left one, and its write leaves the
+// pen as the next turn's write wants it.
+ScreenRenderer::Position ScreenRenderer::turnBegan(int row, int left) const {
+    Position began = at_;
+    began.row = row;
+    began.column = left;
+    return began;
 }
 
 // Whether columns left..right-1 want what left+1..right show.
@@ -580,6 +605,13 @@ public:
         return renderer_.motion_.lengthFrom(renderer_.targets_[to.id], renderer_.exits_[from.id]) +
                penChange(static_cast<std::size_t>(from.pen), to.pen);
     }
+    std::size_t toEnd(const PaintStretch& last) const override {
+        if (renderer_.turnStart_.row < 0) {
+            return 0;
+        }
+        return renderer_.motion_.lengthFrom(renderer_.turnTarget_, renderer_.exits_[last.id]) +
+               renderer_.toTurnPen_[static_cast<std::size_t>(last.pen)];
+    }
     void take(const PaintStretch& next) override {
         pen_ = static_cast<std::size_t>(next.pen);
         at_ = renderer_.exits_[next.id];
@@ -711,6 +743,28 @@ void ScreenRenderer::knowPenChanges() {
                 static_cast<std::uint8_t>(std::min<std::size_t>(through_.size(), 0xFF));
         }
     }
+    toTurnPen_.assign(count, 0);
+    if (turnStart_.row < 0) {
+        return;
+    }
+    turnTarget_ = motion_.target(turnStart_.row, turnStart_.column);
+    for (std::size_t from = 0; from < count; ++from) {
+        Position at;
+        at.pen = pens_[from];
+        through_.clear();
+        setPen(through_, turnStart_.pen, at);
+        toTurnPen_[from] = static_cast<std::uint8_t>(std::min<std::size_t>(through_.size(), 0xFF));
+    }
+}
+
+std::size_t ScreenRenderer::toTurnStart(const Position& at) {
+    if (turnStart_.row < 0) {
+        return 0;
+    }
+    Position pen = at;
+    through_.clear();
+    setPen(through_, turnStart_.pen, pen);
+    return motion_.moveLength(turnStart_.row, turnStart_.column, at) + through_.size();
 }
 
 void ScreenRenderer::paintStretches(std::string& out, const std::vector<PaintStretch>& order,

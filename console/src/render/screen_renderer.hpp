@@ -122,6 +122,9 @@ private:
     // Where the cursor stands once a stretch is painted.
     CursorMotion::Place exitOf(int row, int first, int last, const Cell* wanted) const;
     void knowPenChanges();
+    // What bringing the cursor and pen from `at` to where the last turn
+    // began costs; nothing where no turn was painted.
+    std::size_t toTurnStart(const Position& at);
     void paintStretches(std::string& out, const std::vector<PaintStretch>& order,
                         const TextScreen& screen);
     // What the bytes come to on the line, a newline sent as CR LF.
@@ -132,7 +135,10 @@ private:
     void startFromNothing(const TextScreen& screen);
     void eraseOutsideGrid();
     void showSizeNotice();
-    void paintRow(int row, int first, int last, const Cell* wanted);
+    // Returns where its paint began, in the pen of its first write (row -1
+    // where nothing had changed).
+    Position paintRow(int row, int first, int last, const Cell* wanted);
+    Position turnBegan(int row, int left) const;
     RowState rowState(int row) const;
     void keepRowState(int row, const RowState& state);
     // shown, known: the row's cells as the terminal shows them.
@@ -193,6 +199,12 @@ private:
     // The bytes of each change of pen, [from][to] by pen, the last row from
     // the pen the paint starts with: pens are few, and each is priced once.
     std::vector<std::uint8_t> penChanges_;
+    // Where the last paint of a single row (a turn of the prompt) began,
+    // and its pen: the next turn begins there too, so a paint of many rows
+    // is priced as going on to there (row -1: none yet).
+    Position turnStart_;
+    CursorMotion::Target turnTarget_;
+    std::vector<std::uint8_t> toTurnPen_;        // by pen
     std::vector<CursorMotion::Place> exits_;     // by stretch id
     std::vector<CursorMotion::Target> targets_;  // by stretch id
     std::vector<PaintStretch> planOrder_;
