@@ -50,9 +50,10 @@ std::vector<std::size_t> greedyPath(std::size_t size, const std::vector<int>& co
 // it while any such move gains; its cost, an upper bound to size the
 // steps by.
 long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<std::size_t> order) {
-    // Edges to and from the ends of the path cost nothing (the root).
+    // Edges back to the root cost nothing; from it, what the first cell
+    // costs to begin with.
     const auto edge = [&](std::size_t from, std::size_t to) {
-        return from == 0 || to == 0 ? 0L : static_cast<long>(cost[from * size + to]);
+        return to == 0 ? 0L : static_cast<long>(cost[from * size + to]);
     };
     const std::size_t n = order.size();
     const auto at = [&](std::size_t i) { return i < n ? order[i] : std::size_t{0}; };
@@ -89,7 +90,7 @@ long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<s
             }
         }
     }
-    long total = 0;
+    long total = n > 0 ? edge(0, order[0]) : 0;
     for (std::size_t i = 1; i < n; ++i) {
         total += edge(order[i - 1], order[i]);
     }
@@ -112,19 +113,30 @@ long FloorPath::step(const Cell& from, const Cell& to) {
     return motion + penChange(caps_, from.pen, to.pen);
 }
 
-long FloorPath::bound(const std::vector<Cell>& cells) {
+long FloorPath::start(const Cell& first) const {
+    return std::min<long>(caps_.rowFromAnywhere + penFromNothingKnown(caps_, first.pen),
+                          caps_.resetTerminal);
+}
+
+long FloorPath::bound(const std::vector<Cell>& cells, bool nothingKnown) {
     long bytes = 0;
+    long least = cells.empty() || !nothingKnown ? 0 : TerminalCaps::none;
     for (const Cell& cell : cells) {
         bytes += cell.bytes;
+        if (nothingKnown) {
+            least = std::min(least, start(cell));
+        }
     }
     // Where a thousand cells or more must be written (a whole screen
     // without bce) the motions between them are few and the rounds would
-    // take seconds: their bytes alone are the bound there.
+    // take seconds: their bytes alone are the bound there, and the least
+    // any of them costs to begin with.
     if (cells.size() <= 1 || cells.size() > largest) {
-        return bytes;
+        return bytes + least;
     }
     std::vector<int> key;
-    key.reserve(cells.size() * 7);
+    key.reserve(cells.size() * 7 + 1);
+    key.push_back(nothingKnown ? 1 : 0);
     for (const Cell& cell : cells) {
         key.insert(key.end(), {cell.row, cell.column, cell.pen.foreground, cell.pen.background,
                                static_cast<int>(cell.bytes), runStartOf(cell), runEndOf(cell)});
@@ -133,22 +145,26 @@ long FloorPath::bound(const std::vector<Cell>& cells) {
     if (known != bounds_.end()) {
         return known->second;
     }
-    const long found = bytes + heldKarp(cells);
+    const long found = bytes + heldKarp(cells, nothingKnown);
     bounds_.emplace(std::move(key), found);
     return found;
 }
 
-// Node 0 is a root joined to every cell both ways at no cost, so that the
+// Node 0 is a root joined to every cell both ways at no cost (from it, at
+// what the cell costs to begin with where nothing is known), so that the
 // path through the cells becomes a cycle through the root: an arborescence
 // from the root and one edge back. With a price added to every edge that
 // leaves a cell, less the sum of the prices, the cheapest such pair is a
 // lower bound whatever the prices, since a path leaves each cell once; the
 // prices follow the subgradient, up where the arborescence leaves a cell
 // more than once, down where it ends there.
-long FloorPath::heldKarp(const std::vector<Cell>& cells) {
+long FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothingKnown) {
     const int count = static_cast<int>(cells.size()) + 1;
     const auto size = static_cast<std::size_t>(count);
     std::vector<int> cost(size * size, 0);
+    for (std::size_t to = 1; to < size && nothingKnown; ++to) {
+        cost[to] = static_cast<int>(start(cells[to - 1]));
+    }
     for (std::size_t from = 1; from < size; ++from) {
         for (std::size_t to = 1; to < size; ++to) {
             cost[from * size + to] =
