@@ -13,6 +13,8 @@ namespace {
 
 constexpr int columns = TerminalCaps::columns;
 constexpr std::size_t largest = 1000;
+// Rounds begun again from the best prices once the steps have shrunk away.
+constexpr int restarts = 2;
 
 int runStartOf(const FloorPath::Cell& cell) {
     return cell.runStart > 0 ? std::min(cell.runStart, cell.column) : cell.column;
@@ -190,53 +192,72 @@ long FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothingKnown) {
     std::vector<int> parents;
     std::vector<int> leaves(size, 0);
     std::vector<double> direction(size, 0.0);
+    std::vector<double> bestPrice = price;
     double best = 0;
-    double scale = 1.0;
-    int sinceBetter = 0;
-    const int rounds = count <= 64 ? 300 : count <= 600 ? 150 : 50;
-    for (int round = 0; round < rounds; ++round) {
-        const double tree = cheapestArborescence(count, cost, price, parents);
-        std::size_t back = 1;
-        for (std::size_t cell = 2; cell < size; ++cell) {
-            if (price[cell] < price[back]) {
-                back = cell;
+    const auto reached = [&] { return std::ceil(best - 1e-6) >= static_cast<double>(upper); };
+    // Rounds from `price` until the steps have shrunk away; false where the
+    // arborescence became a path, whose cost is then the bound.
+    const auto follow = [&](int rounds, double scale, int patience) {
+        int sinceBetter = 0;
+        std::fill(direction.begin(), direction.end(), 0.0);
+        for (int round = 0; round < rounds; ++round) {
+            const double tree = cheapestArborescence(count, cost, price, parents);
+            std::size_t back = 1;
+            for (std::size_t cell = 2; cell < size; ++cell) {
+                if (price[cell] < price[back]) {
+                    back = cell;
+                }
+            }
+            double prices = 0;
+            for (const double p : price) {
+                prices += p;
+            }
+            const double bound = tree + price[back] - prices;
+            if (bound > best + 1e-9) {
+                best = bound;
+                bestPrice = price;
+                sinceBetter = 0;
+            } else if (++sinceBetter >= patience) {
+                scale /= 2;
+                sinceBetter = 0;
+            }
+            if (reached() || scale < 1e-3) {
+                return true;
+            }
+            std::fill(leaves.begin(), leaves.end(), 0);
+            for (std::size_t cell = 1; cell < size; ++cell) {
+                ++leaves[static_cast<std::size_t>(parents[cell])];
+            }
+            ++leaves[back];
+            // Steps along the subgradient, deflected towards the last step's.
+            double norm = 0;
+            bool path = true;
+            for (std::size_t node = 0; node < size; ++node) {
+                const double g = leaves[node] - 1;
+                path = path && g == 0;
+                direction[node] = 0.7 * g + 0.3 * direction[node];
+                norm += direction[node] * direction[node];
+            }
+            if (path || norm == 0) {
+                return false;  // a path: the bound is its cost
+            }
+            const double stepSize = scale * (static_cast<double>(upper) - bound) / norm;
+            for (std::size_t node = 0; node < size; ++node) {
+                price[node] += stepSize * direction[node];
             }
         }
-        double prices = 0;
-        for (const double p : price) {
-            prices += p;
-        }
-        const double bound = tree + price[back] - prices;
-        if (bound > best + 1e-9) {
-            best = bound;
-            sinceBetter = 0;
-        } else if (++sinceBetter >= 4) {
-            scale /= 2;
-            sinceBetter = 0;
-        }
-        if (std::ceil(best - 1e-6) >= static_cast<double>(upper) || scale < 1e-3) {
+        return true;
+    };
+    const int rounds = count <= 64 ? 300 : count <= 600 ? 150 : 50;
+    bool more = follow(rounds, 1.0, 4);
+    // Once the steps have shrunk, rounds again from the best prices, with
+    // smaller steps and more patience, while they still raise the bound.
+    for (int restart = 0; restart < restarts && more && !reached(); ++restart) {
+        const double before = best;
+        price = bestPrice;
+        more = follow(rounds, 0.5, 8);
+        if (best < before + 0.05) {
             break;
-        }
-        std::fill(leaves.begin(), leaves.end(), 0);
-        for (std::size_t cell = 1; cell < size; ++cell) {
-            ++leaves[static_cast<std::size_t>(parents[cell])];
-        }
-        ++leaves[back];
-        // Steps along the subgradient, deflected towards the last step's.
-        double norm = 0;
-        bool path = true;
-        for (std::size_t node = 0; node < size; ++node) {
-            const double g = leaves[node] - 1;
-            path = path && g == 0;
-            direction[node] = 0.7 * g + 0.3 * direction[node];
-            norm += direction[node] * direction[node];
-        }
-        if (path || norm == 0) {
-            break;  // a path: the bound is its cost
-        }
-        const double stepSize = scale * (static_cast<double>(upper) - bound) / norm;
-        for (std::size_t node = 0; node < size; ++node) {
-            price[node] += stepSize * direction[node];
         }
     }
     return std::min(upper, static_cast<long>(std::ceil(best - 1e-6)));
