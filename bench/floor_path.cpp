@@ -13,6 +13,8 @@ namespace {
 
 constexpr int columns = TerminalCaps::columns;
 constexpr std::size_t largest = 1000;
+// Rounds begun again from the best prices once the steps have shrunk away.
+constexpr int restarts = 2;
 
 int runStartOf(const FloorPath::Cell& cell) {
     return cell.runStart > 0 ? std::min(cell.runStart, cell.column) : cell.column;
@@ -50,9 +52,10 @@ std::vector<std::size_t> greedyPath(std::size_t size, const std::vector<int>& co
 // it while any such move gains; its cost, an upper bound to size the
 // steps by.
 long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<std::size_t> order) {
-    // Edges to and from the ends of the path cost nothing (the root).
+    // Edges back to the root cost nothing; from it, what the first cell
+    // costs to begin with.
     const auto edge = [&](std::size_t from, std::size_t to) {
-        return from == 0 || to == 0 ? 0L : static_cast<long>(cost[from * size + to]);
+        return to == 0 ? 0L : static_cast<long>(cost[from * size + to]);
     };
     const std::size_t n = order.size();
     const auto at = [&](std::size_t i) { return i < n ? order[i] : std::size_t{0}; };
@@ -89,7 +92,7 @@ long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<s
             }
         }
     }
-    long total = 0;
+    long total = n > 0 ? edge(0, order[0]) : 0;
     for (std::size_t i = 1; i < n; ++i) {
         total += edge(order[i - 1], order[i]);
     }
@@ -112,19 +115,30 @@ long FloorPath::step(const Cell& from, const Cell& to) {
     return motion + penChange(caps_, from.pen, to.pen);
 }
 
-long FloorPath::bound(const std::vector<Cell>& cells) {
+long FloorPath::start(const Cell& first) const {
+    return std::min<long>(caps_.rowFromAnywhere + penFromNothingKnown(caps_, first.pen),
+                          caps_.resetTerminal);
+}
+
+long FloorPath::bound(const std::vector<Cell>& cells, bool nothingKnown) {
     long bytes = 0;
+    long least = cells.empty() || !nothingKnown ? 0 : TerminalCaps::none;
     for (const Cell& cell : cells) {
         bytes += cell.bytes;
+        if (nothingKnown) {
+            least = std::min(least, start(cell));
+        }
     }
     // Where a thousand cells or more must be written (a whole screen
     // without bce) the motions between them are few and the rounds would
-    // take seconds: their bytes alone are the bound there.
+    // take seconds: their bytes alone are the bound there, and the least
+    // any of them costs to begin with.
     if (cells.size() <= 1 || cells.size() > largest) {
-        return bytes;
+        return bytes + least;
     }
     std::vector<int> key;
-    key.reserve(cells.size() * 7);
+    key.reserve(cells.size() * 7 + 1);
+    key.push_back(nothingKnown ? 1 : 0);
     for (const Cell& cell : cells) {
         key.insert(key.end(), {cell.row, cell.column, cell.pen.foreground, cell.pen.background,
                                static_cast<int>(cell.bytes), runStartOf(cell), runEndOf(cell)});
@@ -133,22 +147,26 @@ long FloorPath::bound(const std::vector<Cell>& cells) {
     if (known != bounds_.end()) {
         return known->second;
     }
-    const long found = bytes + heldKarp(cells);
+    const long found = bytes + heldKarp(cells, nothingKnown);
     bounds_.emplace(std::move(key), found);
     return found;
 }
 
-// Node 0 is a root joined to every cell both ways at no cost, so that the
+// Node 0 is a root joined to every cell both ways at no cost (from it, at
+// what the cell costs to begin with where nothing is known), so that the
 // path through the cells becomes a cycle through the root: an arborescence
 // from the root and one edge back. With a price added to every edge that
 // leaves a cell, less the sum of the prices, the cheapest such pair is a
 // lower bound whatever the prices, since a path leaves each cell once; the
 // prices follow the subgradient, up where the arborescence leaves a cell
 // more than once, down where it ends there.
-long FloorPath::heldKarp(const std::vector<Cell>& cells) {
+long FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothingKnown) {
     const int count = static_cast<int>(cells.size()) + 1;
     const auto size = static_cast<std::size_t>(count);
     std::vector<int> cost(size * size, 0);
+    for (std::size_t to = 1; to < size && nothingKnown; ++to) {
+        cost[to] = static_cast<int>(start(cells[to - 1]));
+    }
     for (std::size_t from = 1; from < size; ++from) {
         for (std::size_t to = 1; to < size; ++to) {
             cost[from * size + to] =
@@ -174,53 +192,72 @@ long FloorPath::heldKarp(const std::vector<Cell>& cells) {
     std::vector<int> parents;
     std::vector<int> leaves(size, 0);
     std::vector<double> direction(size, 0.0);
+    std::vector<double> bestPrice = price;
     double best = 0;
-    double scale = 1.0;
-    int sinceBetter = 0;
-    const int rounds = count <= 64 ? 300 : count <= 600 ? 150 : 50;
-    for (int round = 0; round < rounds; ++round) {
-        const double tree = cheapestArborescence(count, cost, price, parents);
-        std::size_t back = 1;
-        for (std::size_t cell = 2; cell < size; ++cell) {
-            if (price[cell] < price[back]) {
-                back = cell;
+    const auto reached = [&] { return std::ceil(best - 1e-6) >= static_cast<double>(upper); };
+    // Rounds from `price` until the steps have shrunk away; false where the
+    // arborescence became a path, whose cost is then the bound.
+    const auto follow = [&](int rounds, double scale, int patience) {
+        int sinceBetter = 0;
+        std::fill(direction.begin(), direction.end(), 0.0);
+        for (int round = 0; round < rounds; ++round) {
+            const double tree = cheapestArborescence(count, cost, price, parents);
+            std::size_t back = 1;
+            for (std::size_t cell = 2; cell < size; ++cell) {
+                if (price[cell] < price[back]) {
+                    back = cell;
+                }
+            }
+            double prices = 0;
+            for (const double p : price) {
+                prices += p;
+            }
+            const double bound = tree + price[back] - prices;
+            if (bound > best + 1e-9) {
+                best = bound;
+                bestPrice = price;
+                sinceBetter = 0;
+            } else if (++sinceBetter >= patience) {
+                scale /= 2;
+                sinceBetter = 0;
+            }
+            if (reached() || scale < 1e-3) {
+                return true;
+            }
+            std::fill(leaves.begin(), leaves.end(), 0);
+            for (std::size_t cell = 1; cell < size; ++cell) {
+                ++leaves[static_cast<std::size_t>(parents[cell])];
+            }
+            ++leaves[back];
+            // Steps along the subgradient, deflected towards the last step's.
+            double norm = 0;
+            bool path = true;
+            for (std::size_t node = 0; node < size; ++node) {
+                const double g = leaves[node] - 1;
+                path = path && g == 0;
+                direction[node] = 0.7 * g + 0.3 * direction[node];
+                norm += direction[node] * direction[node];
+            }
+            if (path || norm == 0) {
+                return false;  // a path: the bound is its cost
+            }
+            const double stepSize = scale * (static_cast<double>(upper) - bound) / norm;
+            for (std::size_t node = 0; node < size; ++node) {
+                price[node] += stepSize * direction[node];
             }
         }
-        double prices = 0;
-        for (const double p : price) {
-            prices += p;
-        }
-        const double bound = tree + price[back] - prices;
-        if (bound > best + 1e-9) {
-            best = bound;
-            sinceBetter = 0;
-        } else if (++sinceBetter >= 4) {
-            scale /= 2;
-            sinceBetter = 0;
-        }
-        if (std::ceil(best - 1e-6) >= static_cast<double>(upper) || scale < 1e-3) {
+        return true;
+    };
+    const int rounds = count <= 64 ? 300 : count <= 600 ? 150 : 50;
+    bool more = follow(rounds, 1.0, 4);
+    // Once the steps have shrunk, rounds again from the best prices, with
+    // smaller steps and more patience, while they still raise the bound.
+    for (int restart = 0; restart < restarts && more && !reached(); ++restart) {
+        const double before = best;
+        price = bestPrice;
+        more = follow(rounds, 0.5, 8);
+        if (best < before + 0.05) {
             break;
-        }
-        std::fill(leaves.begin(), leaves.end(), 0);
-        for (std::size_t cell = 1; cell < size; ++cell) {
-            ++leaves[static_cast<std::size_t>(parents[cell])];
-        }
-        ++leaves[back];
-        // Steps along the subgradient, deflected towards the last step's.
-        double norm = 0;
-        bool path = true;
-        for (std::size_t node = 0; node < size; ++node) {
-            const double g = leaves[node] - 1;
-            path = path && g == 0;
-            direction[node] = 0.7 * g + 0.3 * direction[node];
-            norm += direction[node] * direction[node];
-        }
-        if (path || norm == 0) {
-            break;  // a path: the bound is its cost
-        }
-        const double stepSize = scale * (static_cast<double>(upper) - bound) / norm;
-        for (std::size_t node = 0; node < size; ++node) {
-            price[node] += stepSize * direction[node];
         }
     }
     return std::min(upper, static_cast<long>(std::ceil(best - 1e-6)));

@@ -36,18 +36,26 @@ public:
 
     const TerminalCaps& caps() const { return caps_; }
 
-    // The least bytes of any paint that makes `cells`, in any order.
-    long bound(const std::vector<Cell>& cells);
+    // The least bytes of any paint that makes `cells`, in any order;
+    // nothingKnown: where nothing is known of the cursor's place and the
+    // pen when the paint begins.
+    long bound(const std::vector<Cell>& cells, bool nothingKnown = false);
 
     // The least bytes between writing `from` last and writing `to` last:
     // the cursor brought from just after one to the other, and pen strings
     // from the pen that wrote one to a pen that serves the other.
     long step(const Cell& from, const Cell& to);
 
+    // The least bytes before `first` is written last where nothing is
+    // known when the paint begins: a string that puts the cursor in a
+    // row of its own and the pen strings that make `first`'s pen, or a
+    // reset of the terminal.
+    long start(const Cell& first) const;
+
     FloorMotions& motions() { return motions_; }
 
 private:
-    long heldKarp(const std::vector<Cell>& cells);
+    long heldKarp(const std::vector<Cell>& cells, bool nothingKnown);
 
     const TerminalCaps& caps_;
     FloorMotions motions_;

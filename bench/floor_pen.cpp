@@ -92,4 +92,28 @@ long penChange(const TerminalCaps& caps, const FloorPen& from, const FloorPen& t
     return cost >= none ? 0 : cost;
 }
 
+long penFromNothingKnown(const TerminalCaps& caps, const FloorPen& to) {
+    constexpr std::int8_t any = FloorPen::anyColour;
+    long foreground = 0;
+    long background = 0;
+    if (to.foreground == FloorCell::defaultForeground) {
+        foreground = toDefault(caps);
+    } else if (to.foreground != any) {
+        foreground = caps.foreground[static_cast<std::size_t>(
+            caps.colors >= 16 ? to.foreground : to.foreground & 7)];
+    }
+    if (to.background == FloorCell::defaultBackground) {
+        background = toDefault(caps);
+    } else if (to.background != any) {
+        background =
+            caps.background[static_cast<std::size_t>(static_cast<unsigned char>(to.background))];
+    }
+    long cost = foreground + background;
+    if (to.foreground == FloorCell::defaultForeground &&
+        to.background == FloorCell::defaultBackground) {
+        cost = toDefault(caps);  // one op or sgr0 does both
+    }
+    return cost >= none ? 0 : cost;
+}
+
 }  // namespace bench

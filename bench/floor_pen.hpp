@@ -30,5 +30,9 @@ FloorPen penErasing(const TerminalCaps& caps, int background);
 // The fewest bytes of pen strings (setaf, setab, bold, op, sgr0) that turn
 // a pen `from` into one that serves `to`.
 long penChange(const TerminalCaps& caps, const FloorPen& from, const FloorPen& to);
+// The fewest bytes of pen strings that make a pen nothing is known of
+// serve `to`: each colour it shows set by its own string (bold, which the
+// pen may already hold, is not counted).
+long penFromNothingKnown(const TerminalCaps& caps, const FloorPen& to);
 
 }  // namespace bench

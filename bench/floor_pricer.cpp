@@ -1243,7 +1243,7 @@ long FloorPricer::price(const FloorScreen& next) {
     // One path through the cells only a write where they stand makes; its
     // line-drawing glyphs were priced at one byte too.
     const std::vector<FloorPath::Cell> cells = pathCells(next);
-    long path = path_.bound(cells);
+    long path = path_.bound(cells, !known_);
     long savedOnPath = 0;
     for (const FloorPath::Cell& cell : cells) {
         const FloorCell& wanted = next[static_cast<std::size_t>(cell.row - 1) * columns +

@@ -1,7 +1,9 @@
 #include "terminal_caps.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
+#include <vector>
 
 #include "terminfo/terminfo.hpp"
 
@@ -48,6 +50,66 @@ char32_t graphicOf(char name) {
     default:
         return name >= '`' && name <= '~' ? set[name - '`'] : 0;
     }
+}
+
+// Bytes that reach the terminal, newlines as CR LF; none for no string.
+int lengthOf(const std::string& bytes) {
+    return bytes.empty() ? TerminalCaps::none : sizeWithCarriageReturns(bytes);
+}
+
+// The least of the strings that may leave the cursor in a row of their own
+// whatever row it stood in: those that address a row or the top left
+// (with every parameter a row or column can take), those that reset the
+// terminal, and moves up or down that run into the edge: one string of 24
+// rows or more, or shorter ones that add up to 24 rows, priced at their
+// cheapest bytes a row. Writing on past the last row scrolls to it only
+// after 24 rows' wraps, which a repeat may write in one string.
+int leastToARow(const console::Terminfo& entry, const TerminalCaps& caps) {
+    constexpr int rows = TerminalCaps::rows;
+    constexpr int columns = TerminalCaps::columns;
+    int least = TerminalCaps::none;
+    for (const char* capability : {"home", "clear", "ll", "smcup", "rmcup", "mgc", "rs1", "rs2",
+                                   "rs3", "is1", "is2", "is3"}) {
+        least = std::min(least, lengthOf(entry.output(entry.string(capability))));
+    }
+    for (const char* capability : {"cup", "vpa", "csr", "smglr", "smgtb", "smgtp", "smgbp", "smglp",
+                                   "smgrp", "smgt", "smgb", "smgl", "smgr"}) {
+        const std::string pattern = entry.string(capability);
+        for (int first = 0; first < rows && !pattern.empty(); ++first) {
+            for (int second = 0; second < columns; ++second) {
+                least = std::min(least, lengthOf(entry.outputWith(pattern, first, second)));
+            }
+        }
+    }
+    double perRow = TerminalCaps::none;
+    for (const std::vector<int>* table : {&caps.rowsUp, &caps.rowsDown}) {
+        for (int n = 1; n < rows; ++n) {
+            const int bytes = (*table)[static_cast<std::size_t>(n)];
+            if (bytes < TerminalCaps::none) {
+                perRow = std::min(perRow, static_cast<double>(bytes) / n);
+            }
+        }
+        least = std::min(least, (*table)[rows - 1]);
+        least = std::min(least, (*table)[rows]);
+    }
+    for (const char* capability : {"cuu1", "cud1", "ri", "ind", "nel"}) {
+        perRow =
+            std::min(perRow, static_cast<double>(lengthOf(entry.output(entry.string(capability)))));
+    }
+    perRow = std::min(perRow, static_cast<double>(caps.lineStart));
+    for (const char* capability : {"cuu", "cud", "indn", "rin"}) {
+        const std::string pattern = entry.string(capability);
+        for (int n = rows - 1; n < 1000 && !pattern.empty(); ++n) {
+            least = std::min(least, lengthOf(entry.outputWith(pattern, n)));
+        }
+    }
+    if (perRow < TerminalCaps::none) {
+        least = std::min(least, static_cast<int>(std::ceil(perRow * (rows - 1) - 1e-9)));
+    }
+    if (const std::string rep = entry.string("rep"); !rep.empty() && caps.autoMargins) {
+        least = std::min(least, lengthOf(entry.outputWith(rep, 'x', (rows - 1) * columns + 1)));
+    }
+    return least;
 }
 
 }  // namespace
@@ -160,6 +222,10 @@ TerminalCaps::TerminalCaps(const std::string& terminalType, bool newlineStartsLi
     }
     for (int color = 0; color < 8; ++color) {
         background[static_cast<std::size_t>(color)] = with(setab, color);
+    }
+    rowFromAnywhere = leastToARow(entry, *this);
+    for (const char* capability : {"rs1", "rs2", "rs3", "is1", "is2", "is3"}) {
+        resetTerminal = std::min(resetTerminal, lengthOf(entry.output(entry.string(capability))));
     }
 }
 

@@ -75,6 +75,13 @@ struct TerminalCaps {
     int bold = none;
     std::array<int, 16> foreground{};  // setaf, by terminal colour number
     std::array<int, 8> background{};   // setab
+
+    // The fewest bytes that leave the cursor in one row whatever row it
+    // stood in: an address (cup, vpa, home, clear, margins), a move that
+    // runs into the top or bottom, or a reset.
+    int rowFromAnywhere = none;
+    // The cheapest of rs1..rs3 and is1..is3, which may also set the pen.
+    int resetTerminal = none;
 };
 
 }  // namespace bench

@@ -51,8 +51,35 @@ TEST(FloorMotions, AreTheShortestChainsOfWhatTheEntryHas) {
     }
 }
 
-// The cheapest path through `cells` over every order, with the same steps.
-long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells) {
+// What a paint that knows nothing of the terminal may send before its
+// first cell: a cursor address (home for the top left) and the cell's
+// colours (op or sgr0 for the default ones).
+long plainStart(const bench::TerminalCaps& caps, const bench::FloorPath::Cell& cell) {
+    long bytes = cell.row == 1 && cell.column == 1 ? std::min(caps.home, caps.cursorAddress(1, 1))
+                                                   : caps.cursorAddress(cell.row, cell.column);
+    const long toDefault = std::min(caps.originalPair, caps.resetAttributes);
+    const auto foreground =
+        static_cast<std::size_t>(static_cast<unsigned char>(cell.pen.foreground));
+    const auto background =
+        static_cast<std::size_t>(static_cast<unsigned char>(cell.pen.background));
+    if (cell.pen.foreground == bench::FloorCell::defaultForeground &&
+        cell.pen.background == bench::FloorCell::defaultBackground) {
+        return bytes + toDefault;
+    }
+    if (cell.pen.foreground != bench::FloorPen::anyColour) {
+        bytes += cell.pen.foreground == bench::FloorCell::defaultForeground
+                     ? toDefault
+                     : caps.foreground[foreground];
+    }
+    return bytes + (cell.pen.background == bench::FloorCell::defaultBackground
+                        ? toDefault
+                        : caps.background[background]);
+}
+
+// The cheapest path through `cells` over every order, with the same steps;
+// nothingKnown: begun by plainStart.
+long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells,
+                  bool nothingKnown = false) {
     std::vector<std::size_t> order(cells.size());
     std::iota(order.begin(), order.end(), 0);
     long bytes = 0;
@@ -61,7 +88,7 @@ long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Ce
     }
     long best = bench::TerminalCaps::none;
     do {
-        long steps = 0;
+        long steps = nothingKnown ? plainStart(path.caps(), cells[order[0]]) : 0;
         for (std::size_t i = 1; i < order.size(); ++i) {
             steps += path.step(cells[order[i - 1]], cells[order[i]]);
         }
@@ -87,6 +114,44 @@ const PlainCase plainCases[] = {
      {cellAt(5, 10, 1, 0), cellAt(5, 11, 2, 0), cellAt(5, 12, 2, 0), cellAt(5, 20, 1, 0)}},
     {"two cells far apart", {cellAt(3, 10, 1, 0), cellAt(20, 70, 1, 0)}},
 };
+
+// Where nothing is known of the terminal, a paint must first put the
+// cursor in a row of its own and set its first cell's colours, or reset
+// the terminal: each entry's cheapest of these.
+struct StartCase {
+    const char* type;
+    int rowFromAnywhere;
+    int resetTerminal;
+};
+
+const StartCase startCases[] = {
+    {"xterm-256color", 3, 8},   // home; rs1, ESC c and the palette's reset
+    {"screen-256color", 3, 3},  // home; is2, which only picks a character set
+    {"linux", 3, 5},            // home; rs1
+};
+
+TEST(FloorStart, IsTheCheapestStringToARowOrAReset) {
+    for (const StartCase& c : startCases) {
+        const bench::TerminalCaps caps(c.type);
+        EXPECT_EQ(caps.rowFromAnywhere, c.rowFromAnywhere) << c.type;
+        EXPECT_EQ(caps.resetTerminal, c.resetTerminal) << c.type;
+    }
+}
+
+// Two glyphs in the default colours at the top left, where nothing is
+// known: on xterm-256color rs1 (ESC c resets the terminal, which homes the
+// cursor and leaves the default colours) and the glyphs, 8 bytes and 2,
+// is a paint a program may send, cheaper than home and sgr0 (3 and 6).
+TEST(FloorStart, IsWhatTheCheapestPaintSendsAtTheTopLeft) {
+    const bench::TerminalCaps caps("xterm-256color");
+    bench::FloorPath path(caps);
+    const std::vector<bench::FloorPath::Cell> cells{
+        cellAt(1, 1, bench::FloorCell::defaultForeground, bench::FloorCell::defaultBackground),
+        cellAt(1, 2, bench::FloorCell::defaultForeground, bench::FloorCell::defaultBackground)};
+    EXPECT_EQ(path.bound(cells, true), 8 + 2);
+    EXPECT_EQ(cheapestPath(path, cells, true), 3 + 6 + 2);
+    EXPECT_EQ(path.bound(cells), 2);
+}
 
 class FloorPathBound : public testing::TestWithParam<std::string> {};
 
@@ -127,6 +192,8 @@ TEST_P(FloorPathBound, IsNeverAboveTheCheapestPathThroughAFewCells) {
         const long cheapest = cheapestPath(path, cells);
         EXPECT_LE(bound, cheapest) << "sample " << sample;
         exact += bound == cheapest ? 1 : 0;
+        EXPECT_LE(path.bound(cells, true), cheapestPath(path, cells, true)) << "sample " << sample;
+        EXPECT_GE(path.bound(cells, true), bound) << "sample " << sample;
     }
     // Prices on leaving each cell close most of the gap an arborescence
     // alone leaves.
