@@ -198,7 +198,12 @@ TerminalCaps::TerminalCaps(const std::string& terminalType, bool newlineStartsLi
             lineStart = std::min(lineStart, sizeWithCarriageReturns(bytes));
         }
     }
-    if (const std::string smacs = entry.output(entry.string("smacs")); usable(smacs)) {
+    // The program writes UTF-8, which the terminal then decodes: an entry
+    // with U8 (ncurses' own extension) says its line-drawing set is not
+    // honoured then, so those glyphs cost their UTF-8 bytes there.
+    const bool graphicsInUtf8 = entry.number("U8").value_or(0) <= 0;
+    if (const std::string smacs = entry.output(entry.string("smacs"));
+        graphicsInUtf8 && usable(smacs)) {
         enterGraphics = static_cast<int>(smacs.size());
         const std::string acsc = entry.string("acsc");
         for (std::size_t i = 0; i + 1 < acsc.size(); i += 2) {

@@ -138,6 +138,30 @@ TEST(FloorStart, IsTheCheapestStringToARowOrAReset) {
     }
 }
 
+// Where the entry says its line-drawing set is not honoured in UTF-8 (U8,
+// as linux and screen have it), the floor prices the box glyphs at their
+// UTF-8 bytes; xterm-256color's set shows the cross in one byte.
+struct GraphicsCase {
+    const char* type;
+    bool crossInOneByte;
+};
+
+const GraphicsCase graphicsCases[] = {
+    {"xterm-256color", true}, {"screen-256color", false},
+    {"linux", false},         {"tmux-256color", false},
+    {"rxvt-unicode-256color", true},
+};
+
+TEST(FloorGraphics, AreTheLineDrawingSetWhereItIsHonouredInUtf8) {
+    constexpr char32_t cross = 0x253C;
+    for (const GraphicsCase& c : graphicsCases) {
+        const bench::TerminalCaps caps(c.type);
+        const bool found = std::find(caps.graphicGlyphs.begin(), caps.graphicGlyphs.end(), cross) !=
+                           caps.graphicGlyphs.end();
+        EXPECT_EQ(found, c.crossInOneByte) << c.type;
+    }
+}
+
 // Two glyphs in the default colours at the top left, where nothing is
 // known: on xterm-256color rs1 (ESC c resets the terminal, which homes the
 // cursor and leaves the default colours) and the glyphs, 8 bytes and 2,
