@@ -76,6 +76,37 @@ void paintPromptRow(TextScreen& screen) {
     screen.setColors(0, 7);
 }
 
+constexpr char promptText[] = "Want another set (Y/N) ?    Remember, our schools win too !!!   ";
+
+// Three turns of the prompt, each sent.
+void turnThePromptThrice(Shown& shown, widgets::Marquee& marquee) {
+    for (int step = 0; step < 3; ++step) {
+        marquee.tick(shown.screen, promptText, 23);
+        shown.sent();
+    }
+}
+
+// A new round's screen, held and then painted at once: rows in two colours
+// each, which a planned paint takes pen by pen.
+void paintRowsInTwoColoursAtOnce(Shown& shown, bool clearFirst) {
+    console::DeferredPaint held(shown.renderer);
+    shown.screen.setObserver(&held);
+    if (clearFirst) {
+        shown.screen.setColors(7, 0);
+        shown.screen.clearScreen();
+    }
+    for (int row = 2; row <= 20; ++row) {
+        shown.screen.setColors(14, 1);
+        shown.screen.moveCursor(row, 3);
+        shown.screen.printLine("Your Lucky Lotto");
+        shown.screen.setColors(10, 3);
+        shown.screen.moveCursor(row, 40);
+        shown.screen.printLine("6/39 Numbers are:");
+    }
+    held.flush(shown.screen);
+    shown.screen.setObserver(&shown.renderer);
+}
+
 // Where the entry has left and right margins, a delete within them; else the
 // changed cells written, since a delete and an insert would move the cells
 // right of the prompt in between.
@@ -224,32 +255,15 @@ TEST_P(NewScreenBetweenTurns, ItsPaintEndsWhereTheNextTurnBegins) {
     Shown shown(GetParam());
     paintPromptRow(shown.screen);
     widgets::Marquee marquee;
-    const std::string prompt = "Want another set (Y/N) ?    Remember, our schools win too !!!   ";
-    for (int step = 0; step < 3; ++step) {
-        marquee.tick(shown.screen, prompt, 23);
-        shown.sent();
-    }
-    console::DeferredPaint held(shown.renderer);
-    shown.screen.setObserver(&held);
-    shown.screen.setColors(7, 0);
-    shown.screen.clearScreen();
-    for (int row = 2; row <= 20; ++row) {
-        shown.screen.setColors(14, 1);
-        shown.screen.moveCursor(row, 3);
-        shown.screen.printLine("Your Lucky Lotto");
-        shown.screen.setColors(10, 3);
-        shown.screen.moveCursor(row, 40);
-        shown.screen.printLine("6/39 Numbers are:");
-    }
-    held.flush(shown.screen);
-    shown.screen.setObserver(&shown.renderer);
+    turnThePromptThrice(shown, marquee);
+    paintRowsInTwoColoursAtOnce(shown, true);
     shown.sent();
     ASSERT_EQ(shown.firstDifference(), "");
     EXPECT_EQ(shown.renderer.cursorRow(), 23);
     EXPECT_EQ(shown.renderer.cursorColumn(), 8);
 
     shown.screen.setColors(0, 7);
-    marquee.tick(shown.screen, prompt, 23);
+    marquee.tick(shown.screen, promptText, 23);
     const std::string bytes = shown.sent();
     EXPECT_EQ(shown.firstDifference(), "");
     // Only the pen and the prompt's 64 glyphs.
@@ -305,26 +319,9 @@ TEST(RendererMargins, APaintOfSeveralRowsAfterTurnsResetsTheMarginsFirst) {
     ASSERT_TRUE(shown.profile.setMargins);
     paintPromptRow(shown.screen);
     widgets::Marquee marquee;
-    const std::string prompt = "Want another set (Y/N) ?    Remember, our schools win too !!!   ";
-    for (int step = 0; step < 3; ++step) {
-        marquee.tick(shown.screen, prompt, 23);
-        shown.sent();
-    }
+    turnThePromptThrice(shown, marquee);
     ASSERT_NE(shown.renderer.marginsReset(), "") << "the turns set margins";
-    // A new round's screen, painted at once: rows in two colours each,
-    // which a planned paint takes pen by pen.
-    console::DeferredPaint held(shown.renderer);
-    shown.screen.setObserver(&held);
-    for (int row = 2; row <= 20; ++row) {
-        shown.screen.setColors(14, 1);
-        shown.screen.moveCursor(row, 3);
-        shown.screen.printLine("Your Lucky Lotto");
-        shown.screen.setColors(10, 3);
-        shown.screen.moveCursor(row, 40);
-        shown.screen.printLine("6/39 Numbers are:");
-    }
-    held.flush(shown.screen);
-    shown.screen.setObserver(&shown.renderer);
+    paintRowsInTwoColoursAtOnce(shown, false);
     const std::string bytes = shown.sent();
     EXPECT_EQ(bytes.rfind(shown.profile.clearMargins, 0), 0U)
         << testing::PrintToString(bytes.substr(0, 16));
