@@ -147,9 +147,8 @@ struct GraphicsCase {
 };
 
 const GraphicsCase graphicsCases[] = {
-    {"xterm-256color", true}, {"screen-256color", false},
-    {"linux", false},         {"tmux-256color", false},
-    {"rxvt-unicode-256color", true},
+    {"xterm-256color", true}, {"screen-256color", false},      {"linux", false},
+    {"tmux-256color", false}, {"rxvt-unicode-256color", true},
 };
 
 TEST(FloorGraphics, AreTheLineDrawingSetWhereItIsHonouredInUtf8) {
