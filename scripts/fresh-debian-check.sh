@@ -128,7 +128,9 @@ set_up_and_play() {
   # Read and write, so that the open does not wait for the reader.
   exec {typing}<>"$keys"
   local deadline=$((SECONDS + 1800))
-  until grep -aq 'Your Lucky Lotto 6/39 Numbers are:' "$screen" 2>/dev/null; do
+  # Part of the heading only: the bytes may skip a blank cell of it with a
+  # tab or a move, where the terminal shows it already.
+  until grep -aq 'Numbers are:' "$screen" 2>/dev/null; do
     if ! kill -0 "$player" 2>/dev/null || ((SECONDS >= deadline)); then
       exec {typing}>&-
       tail -c 3000 "$screen" >&2 || true
