@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "terminal_screen.hpp"
 #include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
 
@@ -14,6 +15,7 @@ namespace {
 
 using console::CursorMotion;
 using console::TerminalProfile;
+using console::TextScreen;
 
 // A terminal that has only a cursor address, "<row,column>", and a home
 // longer than the address of the first cell.
@@ -233,6 +235,56 @@ TEST(CursorMotionTest, TheLengthOfAMoveIsWhatItSends) {
                     }
                 }
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The way back to a left margin must land there whether the margin is held
+// (a carriage return stops at it) or not (it goes to column 1): fed to an
+// emulator after a write at the right margin, with the margins set and
+// without, it ends at the left one; and it is offered only where tabs may
+// be used.
+TEST(CursorMotionTest, TheWayBackToALeftMarginLandsThereWithOrWithoutIt) {
+    struct Case {
+        const char* terminal;
+        int left;
+        const char* way;  // nullptr: none
+    };
+    const Case cases[] = {
+        {xtermWithTabs, 8, "\r\t\b"},      {xtermWithTabs, 1, "\r"},
+        {xtermWithTabs, 2, "\r\t\x1b[7D"}, {xtermWithTabs, 9, nullptr},
+        {xtermWithTabs, 20, nullptr},      {xtermWithoutStops, 8, nullptr},
+        {"xterm-256color", 8, nullptr},    {"xterm-256color", 1, "\r"},
+    };
+    for (const Case& c : cases) {
+        const TerminalProfile& profile = profileOf(c.terminal);
+        const CursorMotion motion(profile);
+        const std::size_t length = motion.toLeftMarginLength(c.left);
+        if (c.way == nullptr) {
+            EXPECT_EQ(length, 0U) << c.terminal << " to " << c.left;
+            continue;
+        }
+        std::string out;
+        motion.appendToLeftMargin(out, c.left);
+        EXPECT_EQ(out, c.way) << c.terminal << " to " << c.left;
+        EXPECT_EQ(length, out.size()) << c.terminal << " to " << c.left;
+        // The emulator's carriage return goes to column 1 within margins too;
+        // xterm's goes to the left margin, as the address stands in for here.
+        for (const bool held : {true, false}) {
+            e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
+            const std::string margins = held ? profile.setMargins(c.left, 71) : std::string();
+            std::string way = out;
+            if (held) {
+                way.replace(0, profile.carriageReturn.size(), profile.cursorAddress(23, c.left));
+            }
+            terminal.feed(margins + profile.cursorAddress(23, 71) + "x" + way);
+            EXPECT_EQ(terminal.cursorRow(), 23) << c.terminal << " to " << c.left;
+            EXPECT_EQ(terminal.cursorColumn(), c.left)
+                << c.terminal << " to " << c.left << (held ? ", margins held" : "");
         }
     }
 }

@@ -194,25 +194,34 @@ TEST_P(TurnOnTheWay, NoCellOutsideTheBarChangesAfterAnyByteOfATurnWithTabs) {
 // Where the margins are not kept the cells right of the bar move on the
 // way, but every turn still leaves the whole screen as it should be.
 TEST_P(TurnOnTheWay, EveryTurnEndsRightWhereTheTerminalKeepsNoMargins) {
-    const ProgramRun run(GetParam(), true);
-    e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
-    for (std::size_t wait = 0; wait < run.screens.size(); ++wait) {
-        terminal.feed(run.spans[wait]);
-        ASSERT_EQ(run.difference(terminal, run.screens[wait], false), "") << "wait " << wait;
+    for (const bool tabsKept : {false, true}) {
+        const ProgramRun run(GetParam(), true, tabsKept);
+        e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
+        for (std::size_t wait = 0; wait < run.screens.size(); ++wait) {
+            terminal.feed(run.spans[wait]);
+            ASSERT_EQ(run.difference(terminal, run.screens[wait], false), "")
+                << "wait " << wait << (tabsKept ? ", tabs kept" : "");
+        }
     }
 }
 
 TEST_P(TurnOnTheWay, TheCursorStandsWhereTheRendererSaysAfterEachTurn) {
     // The questions to the terminal rely on it: an answer must name that cell.
-    const ProgramRun run(GetParam());
-    e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
-    for (const std::string& span : run.spans) {
-        terminal.feed(span);
+    for (const bool marginsIgnored : {false, true}) {
+        for (const bool tabsKept : {false, true}) {
+            const ProgramRun run(GetParam(), marginsIgnored, tabsKept);
+            e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
+            for (const std::string& span : run.spans) {
+                terminal.feed(span);
+            }
+            const std::string how = std::string(marginsIgnored ? "margins ignored" : "margins") +
+                                    (tabsKept ? ", tabs kept" : "");
+            ASSERT_GT(run.renderer.cursorRow(), 0) << "the cursor's cell is known after a turn";
+            ASSERT_GT(run.renderer.cursorColumn(), 0) << "the cursor's cell is known after a turn";
+            EXPECT_EQ(terminal.cursorRow(), run.renderer.cursorRow()) << how;
+            EXPECT_EQ(terminal.cursorColumn(), run.renderer.cursorColumn()) << how;
+        }
     }
-    ASSERT_GT(run.renderer.cursorRow(), 0) << "the cursor's cell is known after a turn";
-    ASSERT_GT(run.renderer.cursorColumn(), 0) << "the cursor's cell is known after a turn";
-    EXPECT_EQ(terminal.cursorRow(), run.renderer.cursorRow());
-    EXPECT_EQ(terminal.cursorColumn(), run.renderer.cursorColumn());
 }
 
 TEST_P(TurnOnTheWay, TheHandBackLeavesTheWholeWidthToTheShell) {
@@ -227,6 +236,34 @@ TEST_P(TurnOnTheWay, TheHandBackLeavesTheWholeWidthToTheShell) {
     terminal.feed(run.profile.cursorAddress(promptRow, 1) + std::string(80, 'x') +
                   run.profile.cursorAddress(TextScreen::rows, 1) + "\r\n");
     EXPECT_EQ(terminal.rowText(promptRow - 1), std::string(80, 'x'));
+}
+
+// Within margins a turn on xterm's entry comes back to the left margin by a
+// carriage return, a tab and a backspace where tabs may be used: the same
+// cell whether the carriage return stops at the margin or goes to column 1.
+TEST(TurnWithinMargins, ComesBackToTheLeftMarginByTabWhereTabsAreKept) {
+    for (const bool tabsKept : {false, true}) {
+        const ProgramRun run("xterm-256color", false, tabsKept);
+        const console::TerminalProfile& p = run.profile;
+        const std::string back =
+            tabsKept ? p.carriageReturn + p.tab + *p.backward.at(1) : *p.columnAddress.at(barFirst);
+        const std::string steady =
+            *p.deleteCharacters.at(1) + *p.columnAddress.at(barLast) + *p.insertCharacters.at(1);
+        int steadyTurns = 0;
+        for (std::size_t wait = 1; wait < run.screens.size(); ++wait) {
+            const std::string& span = run.spans[wait];
+            if (onlyTheBarChanged(run.screens[wait - 1], run.screens[wait]) &&
+                span.rfind(steady, 0) == 0) {
+                ++steadyTurns;
+                // The new glyph, then the way back.
+                EXPECT_EQ(span.size(), steady.size() + 1 + back.size())
+                    << testing::PrintToString(span);
+                EXPECT_EQ(span.substr(span.size() - back.size()), back)
+                    << testing::PrintToString(span);
+            }
+        }
+        EXPECT_GE(steadyTurns, 100) << (tabsKept ? "tabs kept" : "tabs expanded");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TurnOnTheWay,

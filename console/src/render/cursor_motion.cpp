@@ -192,6 +192,33 @@ CursorMotion::TabWay CursorMotion::tabWay(int from, int to) const {
     return best;
 }
 
+std::size_t CursorMotion::toLeftMarginLength(int left) const {
+    if (profile_.carriageReturn.empty() || left < 1) {
+        return 0;
+    }
+    if (left == 1) {
+        return profile_.carriageReturn.size();
+    }
+    // From column 1 and from `left` alike, the first tab goes to the first
+    // stop past column 1 only where `left` lies before it.
+    const int stop = 1 + profile_.tabWidth;
+    if (!profile_.tabsKept || profile_.tab.empty() || profile_.tabWidth <= 0 || left >= stop ||
+        stop > TextScreen::columns) {
+        return 0;
+    }
+    const std::size_t back = lengthOf(profile_.backward, backward_, stop - left);
+    return back < none ? profile_.carriageReturn.size() + profile_.tab.size() + back : 0;
+}
+
+// Sent only where its length was found, so every part of it exists.
+void CursorMotion::appendToLeftMargin(std::string& out, int left) const {
+    out += profile_.carriageReturn;
+    if (left > 1) {
+        out += profile_.tab;
+        out += *profile_.backward.at(1 + profile_.tabWidth - left);
+    }
+}
+
 std::uint8_t CursorMotion::knownRelativeLength(int from, int to) const {
     const std::size_t length = std::min(plainLength(from, to), tabWay(from, to).cost);
     return length < notTabled - 1U ? static_cast<std::uint8_t>(length + 1) : notTabled;

@@ -47,6 +47,14 @@ public:
     };
     Target target(int row, int column) const;
     std::size_t lengthFrom(const Target& target, const Place& at) const;
+    // The way back to column `left` of the cursor's row from anywhere on it
+    // right of `left`, the same whether or not the terminal holds a left
+    // margin there: a carriage return goes to the margin, or to column 1
+    // where margins are not kept, and from either the first tab reaches the
+    // same stop, from which backspaces come back. Its length, 0 where there
+    // is none.
+    std::size_t toLeftMarginLength(int left) const;
+    void appendToLeftMargin(std::string& out, int left) const;
     // The cursor address of a cell, valid until the next one is made.
     const std::string& cursorAddress(int row, int column) const;
     std::size_t cursorAddressLength(int row, int column) const;

@@ -441,6 +441,13 @@ void ScreenRenderer::shiftRow(std::string& out, int row, int left, int right, co
     // past it, as the terminal has it: it goes back to the left margin,
     // where the next turn begins, so that its place stays known.
     at.column = -1;
+    const std::size_t back = motion_.toLeftMarginLength(left);
+    if (back > 0 && back < addressLength(row, left, at)) {
+        motion_.appendToLeftMargin(out, left);
+        at.row = row;
+        at.column = left;
+        return;
+    }
     moveByAddress(out, row, left, at);
 }
 
@@ -460,6 +467,13 @@ void ScreenRenderer::moveByAddress(std::string& out, int row, int column, Positi
     }
     at.row = row;
     at.column = column;
+}
+
+// What moveByAddress sends from `at`.
+std::size_t ScreenRenderer::addressLength(int row, int column, const Position& at) const {
+    const std::size_t address = motion_.cursorAddressLength(row, column);
+    const std::string* columnAddress = at.row == row ? profile_.columnAddress.at(column) : nullptr;
+    return columnAddress != nullptr ? std::min(columnAddress->size(), address) : address;
 }
 
 // The changed cells of columns from..to, left to right: over a stretch of

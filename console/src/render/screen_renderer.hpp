@@ -157,6 +157,7 @@ private:
     void shiftRow(std::string& out, int row, int left, int right, const Cell* wanted,
                   RowState& state, bool setMargins) const;
     void moveByAddress(std::string& out, int row, int column, Position& at) const;
+    std::size_t addressLength(int row, int column, const Position& at) const;
     CursorMotion::Place placeAfter(int row, int last) const;
     Pen penFor(const Cell& cell, const TerminalProfile::Glyph& glyph) const;
     void setPen(std::string& out, const Pen& wanted, Position& at) const;
