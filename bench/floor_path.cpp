@@ -12,7 +12,6 @@ namespace bench {
 namespace {
 
 constexpr int columns = TerminalCaps::columns;
-constexpr std::size_t largest = 1000;
 // Rounds begun again from the best prices once the steps have shrunk away.
 constexpr int restarts = 2;
 
@@ -120,13 +119,16 @@ long FloorPath::start(const Cell& first) const {
                           caps_.resetTerminal);
 }
 
-long FloorPath::bound(const std::vector<Cell>& cells, bool nothingKnown) {
+long FloorPath::bound(const std::vector<Cell>& cells, bool nothingKnown,
+                      const std::vector<long>* entries, std::vector<long>* ends) {
     long bytes = 0;
-    long least = cells.empty() || !nothingKnown ? 0 : TerminalCaps::none;
-    for (const Cell& cell : cells) {
-        bytes += cell.bytes;
+    long least = cells.empty() || (!nothingKnown && entries == nullptr) ? 0 : TerminalCaps::none;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        bytes += cells[i].bytes;
         if (nothingKnown) {
-            least = std::min(least, start(cell));
+            least = std::min(least, start(cells[i]));
+        } else if (entries != nullptr) {
+            least = std::min(least, (*entries)[i]);
         }
     }
     // Where a thousand cells or more must be written (a whole screen
@@ -134,38 +136,55 @@ long FloorPath::bound(const std::vector<Cell>& cells, bool nothingKnown) {
     // take seconds: their bytes alone are the bound there, and the least
     // any of them costs to begin with.
     if (cells.size() <= 1 || cells.size() > largest) {
+        if (ends != nullptr) {
+            ends->assign(cells.size(), bytes + least);
+        }
         return bytes + least;
     }
     std::vector<int> key;
-    key.reserve(cells.size() * 7 + 1);
-    key.push_back(nothingKnown ? 1 : 0);
-    for (const Cell& cell : cells) {
+    key.reserve(cells.size() * 8 + 1);
+    key.push_back(nothingKnown ? 1 : entries != nullptr ? 2 : 0);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const Cell& cell = cells[i];
         key.insert(key.end(), {cell.row, cell.column, cell.pen.foreground, cell.pen.background,
                                static_cast<int>(cell.bytes), runStartOf(cell), runEndOf(cell)});
+        if (entries != nullptr && !nothingKnown) {
+            key.push_back(static_cast<int>((*entries)[i]));
+        }
     }
-    const auto known = bounds_.find(key);
-    if (known != bounds_.end()) {
-        return known->second;
+    auto known = bounds_.find(key);
+    if (known == bounds_.end()) {
+        known = bounds_.emplace(std::move(key), heldKarp(cells, nothingKnown, entries)).first;
     }
-    const long found = bytes + heldKarp(cells, nothingKnown);
-    bounds_.emplace(std::move(key), found);
-    return found;
+    if (ends != nullptr) {
+        ends->clear();
+        for (const long end : known->second.ends) {
+            ends->push_back(bytes + end);
+        }
+    }
+    return bytes + known->second.bound;
 }
 
 // Node 0 is a root joined to every cell both ways at no cost (from it, at
-// what the cell costs to begin with where nothing is known), so that the
+// what the cell costs to begin with where nothing is known, or what its
+// entry says), so that the
 // path through the cells becomes a cycle through the root: an arborescence
 // from the root and one edge back. With a price added to every edge that
 // leaves a cell, less the sum of the prices, the cheapest such pair is a
 // lower bound whatever the prices, since a path leaves each cell once; the
 // prices follow the subgradient, up where the arborescence leaves a cell
 // more than once, down where it ends there.
-long FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothingKnown) {
+FloorPath::Found FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothingKnown,
+                                     const std::vector<long>* entries) {
     const int count = static_cast<int>(cells.size()) + 1;
     const auto size = static_cast<std::size_t>(count);
     std::vector<int> cost(size * size, 0);
-    for (std::size_t to = 1; to < size && nothingKnown; ++to) {
-        cost[to] = static_cast<int>(start(cells[to - 1]));
+    for (std::size_t to = 1; to < size; ++to) {
+        if (nothingKnown) {
+            cost[to] = static_cast<int>(start(cells[to - 1]));
+        } else if (entries != nullptr) {
+            cost[to] = static_cast<int>((*entries)[to - 1]);
+        }
     }
     for (std::size_t from = 1; from < size; ++from) {
         for (std::size_t to = 1; to < size; ++to) {
@@ -260,7 +279,17 @@ long FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothingKnown) {
             break;
         }
     }
-    return std::min(upper, static_cast<long>(std::ceil(best - 1e-6)));
+    // A path that ends at a given cell is closed by the edge back from it:
+    // with any prices its cost is at least the arborescence's and that
+    // edge's, so with the best prices, the best bound but for that edge.
+    const auto ceiling = [](double bound) { return static_cast<long>(std::ceil(bound - 1e-6)); };
+    Found found;
+    found.bound = std::min(upper, ceiling(best));
+    const double lowest = *std::min_element(bestPrice.begin() + 1, bestPrice.end());
+    for (std::size_t cell = 1; cell < size; ++cell) {
+        found.ends.push_back(std::max(found.bound, ceiling(best + bestPrice[cell] - lowest)));
+    }
+    return found;
 }
 
 }  // namespace bench

@@ -32,14 +32,22 @@ public:
         int runEnd = 0;
     };
 
+    // Where more cells must be written, the bound is their bytes alone.
+    static constexpr std::size_t largest = 1000;
+
     explicit FloorPath(const TerminalCaps& caps);
 
     const TerminalCaps& caps() const { return caps_; }
 
     // The least bytes of any paint that makes `cells`, in any order;
     // nothingKnown: where nothing is known of the cursor's place and the
-    // pen when the paint begins.
-    long bound(const std::vector<Cell>& cells, bool nothingKnown = false);
+    // pen when the paint begins. entries, where given: for each cell, what
+    // is owed before its last write where it is the first of the cells
+    // written last (it may be less than nothing: a part that was counted
+    // before). ends, where given, is filled with the least bytes of such a
+    // paint whose last write of the cells is each cell's.
+    long bound(const std::vector<Cell>& cells, bool nothingKnown = false,
+               const std::vector<long>* entries = nullptr, std::vector<long>* ends = nullptr);
 
     // The least bytes between writing `from` last and writing `to` last:
     // the cursor brought from just after one to the other, and pen strings
@@ -55,11 +63,16 @@ public:
     FloorMotions& motions() { return motions_; }
 
 private:
-    long heldKarp(const std::vector<Cell>& cells, bool nothingKnown);
+    struct Found {
+        long bound = 0;
+        std::vector<long> ends;  // by cell
+    };
+    Found heldKarp(const std::vector<Cell>& cells, bool nothingKnown,
+                   const std::vector<long>* entries);
 
     const TerminalCaps& caps_;
     FloorMotions motions_;
-    std::map<std::vector<int>, long> bounds_;
+    std::map<std::vector<int>, Found> bounds_;
 };
 
 }  // namespace bench

@@ -1243,7 +1243,11 @@ long FloorPricer::price(const FloorScreen& next) {
     // One path through the cells only a write where they stand makes; its
     // line-drawing glyphs were priced at one byte too.
     const std::vector<FloorPath::Cell> cells = pathCells(next);
-    long path = path_.bound(cells, !known_);
+    std::vector<long> pathEnds;
+    long path = path_.bound(cells, !known_, nullptr, &pathEnds);
+    if (known_ && !lastPath_.empty() && !cells.empty()) {
+        path = std::max(path, pathFromLastSpan(cells, pathEnds));
+    }
     long savedOnPath = 0;
     for (const FloorPath::Cell& cell : cells) {
         const FloorCell& wanted = next[static_cast<std::size_t>(cell.row - 1) * columns +
@@ -1256,9 +1260,11 @@ long FloorPricer::price(const FloorScreen& next) {
         floor += std::min<long>(saved, caps_.enterGraphics);
         joint += std::min<long>(saved, caps_.enterGraphics);
     }
+    long graphicsOnPath = 0;
     if (savedOnPath > 0 && !graphicsMayBe) {
-        path += std::min<long>(savedOnPath, caps_.enterGraphics);
+        graphicsOnPath = std::min<long>(savedOnPath, caps_.enterGraphics);
     }
+    path += graphicsOnPath;
     floor = std::max({floor, joint, path});
     graphicsMayBe = graphicsMayBe || saved > 0;
     // The places the next span may start from.
@@ -1296,6 +1302,14 @@ long FloorPricer::price(const FloorScreen& next) {
     if (sent) {
         // A span that sent nothing left the cursor where the one before it did.
         lastPlaces_ = lastPlacesNext_;
+        // What the spans so far cost at least beyond their floors where
+        // this one's last write of its path's cells is each cell's; not
+        // kept where the path was priced by its bytes alone, which says
+        // nothing of its ends.
+        lastPath_.clear();
+        for (std::size_t k = 0; k < cells.size() && cells.size() <= FloorPath::largest; ++k) {
+            lastPath_.push_back({cells[k], pathEnds[k] + graphicsOnPath - floor});
+        }
     }
     for (auto& list : lastPlacesNext_) {
         list.clear();
@@ -1305,6 +1319,36 @@ long FloorPricer::price(const FloorScreen& next) {
     marginsMayBe_ = marginsMayBe_ || turnable_;
     turnable_ = false;
     return floor;
+}
+
+// The path priced again with its first write reached from the last span's
+// last write of its own path's cells: the spans so far cost at least their
+// floors and that cell's extra, and from just after it the cursor and pen
+// are brought to the first cell at least as FloorPath::step prices it. An
+// extra may be less than nothing (the last span's floor was set by another
+// price), so the entries are priced from the least of them, which every
+// path pays once. `ends` takes the higher bounds by last cell.
+long FloorPricer::pathFromLastSpan(const std::vector<FloorPath::Cell>& cells,
+                                   std::vector<long>& ends) const {
+    std::vector<long> entries(cells.size(), none);
+    for (std::size_t v = 0; v < cells.size(); ++v) {
+        for (const LastWrite& last : lastPath_) {
+            entries[v] = std::min(entries[v], last.extra + path_.step(last.cell, cells[v]));
+        }
+    }
+    const long least = *std::min_element(entries.begin(), entries.end());
+    if (*std::max_element(entries.begin(), entries.end()) <= 0) {
+        return least;  // no entry above nothing: the path as priced already
+    }
+    for (long& entry : entries) {
+        entry -= least;
+    }
+    std::vector<long> endsFromLast;
+    const long bound = path_.bound(cells, false, &entries, &endsFromLast) + least;
+    for (std::size_t k = 0; k < ends.size(); ++k) {
+        ends[k] = std::max(ends[k], endsFromLast[k] + least);
+    }
+    return bound;
 }
 
 }  // namespace bench

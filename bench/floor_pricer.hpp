@@ -77,6 +77,7 @@ private:
     long movedRow(int row, const FloorCell* wanted) const;
     // The cells of `next` that only a write where they stand can make.
     std::vector<FloorPath::Cell> pathCells(const FloorScreen& next) const;
+    long pathFromLastSpan(const std::vector<FloorPath::Cell>& cells, std::vector<long>& ends) const;
     long otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const;
     void collectPlaces(int row, const FloorCell* shown, const FloorCell* wanted,
                        std::vector<Spot>& list) const;
@@ -159,6 +160,14 @@ private:
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> places_;
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlaces_;
     std::array<std::vector<Spot>, TerminalCaps::rows + 1> lastPlacesNext_;
+    // The last span's path cells, each with what the spans so far cost at
+    // least beyond their floors where it is the last written (empty: none,
+    // and the next path's first entry is free).
+    struct LastWrite {
+        FloorPath::Cell cell;
+        long extra = 0;
+    };
+    std::vector<LastWrite> lastPath_;
     bool placesLeftOnce_ = true;
     long startPrice_ = 0;  // on every entry from where the last span ended
     mutable std::vector<long> landings_;

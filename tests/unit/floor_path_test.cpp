@@ -224,6 +224,68 @@ TEST_P(FloorPathBound, IsNeverAboveTheCheapestPathThroughAFewCells) {
     RecordProperty("exact", exact);
 }
 
+// The cheapest path through `cells` over every order that begins at a cell
+// for its entry and, where `last` is a cell's index, ends there.
+constexpr std::size_t anyEnd = static_cast<std::size_t>(-1);
+long cheapestPathFrom(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells,
+                      const std::vector<long>& entries, std::size_t last = anyEnd) {
+    std::vector<std::size_t> order(cells.size());
+    std::iota(order.begin(), order.end(), 0);
+    long bytes = 0;
+    for (const auto& cell : cells) {
+        bytes += cell.bytes;
+    }
+    long best = bench::TerminalCaps::none;
+    do {
+        if (last != anyEnd && order.back() != last) {
+            continue;
+        }
+        long steps = entries[order[0]];
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            steps += path.step(cells[order[i - 1]], cells[order[i]]);
+        }
+        best = std::min(best, steps);
+    } while (std::next_permutation(order.begin(), order.end()));
+    return bytes + best;
+}
+
+// With what each cell costs to begin with, the bound and the bound of each
+// end are never above the cheapest path that begins so, and ends there.
+TEST_P(FloorPathBound, WithEntriesAndEndsIsNeverAboveTheCheapestSuchPath) {
+    const bench::TerminalCaps caps(GetParam());
+    bench::FloorPath path(caps);
+    std::mt19937 draw(1639);
+    int raised = 0;
+    for (int sample = 0; sample < 40; ++sample) {
+        std::vector<bench::FloorPath::Cell> cells;
+        std::vector<long> entries;
+        const int count = 2 + static_cast<int>(draw() % 6);
+        while (static_cast<int>(cells.size()) < count) {
+            const int row = 5 + static_cast<int>(draw() % 3);
+            const int column = 1 + static_cast<int>(draw() % 30);
+            if (std::none_of(cells.begin(), cells.end(), [&](const auto& other) {
+                    return other.row == row && other.column == column;
+                })) {
+                cells.push_back(cellAt(row, column, 1 + static_cast<int>(draw() % 2), 0));
+                entries.push_back(static_cast<long>(draw() % 7));
+            }
+        }
+        std::vector<long> ends;
+        const long bound = path.bound(cells, false, &entries, &ends);
+        EXPECT_LE(bound, cheapestPathFrom(path, cells, entries)) << "sample " << sample;
+        ASSERT_EQ(ends.size(), cells.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            EXPECT_GE(ends[k], bound) << "sample " << sample << ", end " << k;
+            EXPECT_LE(ends[k], cheapestPathFrom(path, cells, entries, k))
+                << "sample " << sample << ", end " << k;
+        }
+        raised += bound > path.bound(cells) ? 1 : 0;
+    }
+    // Entries that cost something raise the bound where every cell's does.
+    EXPECT_GE(raised, 10);
+    RecordProperty("raised", raised);
+}
+
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPathBound,
                          testing::Values("xterm-256color", "screen-256color", "linux"),
                          [](const testing::TestParamInfo<std::string>& param) {
