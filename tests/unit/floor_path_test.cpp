@@ -76,10 +76,11 @@ long plainStart(const bench::TerminalCaps& caps, const bench::FloorPath::Cell& c
                         : caps.background[background]);
 }
 
-// The cheapest path through `cells` over every order, with the same steps;
-// nothingKnown: begun by plainStart.
-long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells,
-                  bool nothingKnown = false) {
+// The cheapest path through `cells` over every order that begins at a cell
+// for its entry and, where `last` is a cell's index, ends there.
+constexpr std::size_t anyEnd = static_cast<std::size_t>(-1);
+long cheapestPathFrom(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells,
+                      const std::vector<long>& entries, std::size_t last = anyEnd) {
     std::vector<std::size_t> order(cells.size());
     std::iota(order.begin(), order.end(), 0);
     long bytes = 0;
@@ -88,13 +89,27 @@ long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Ce
     }
     long best = bench::TerminalCaps::none;
     do {
-        long steps = nothingKnown ? plainStart(path.caps(), cells[order[0]]) : 0;
+        if (last != anyEnd && order.back() != last) {
+            continue;
+        }
+        long steps = entries[order[0]];
         for (std::size_t i = 1; i < order.size(); ++i) {
             steps += path.step(cells[order[i - 1]], cells[order[i]]);
         }
         best = std::min(best, steps);
     } while (std::next_permutation(order.begin(), order.end()));
     return bytes + best;
+}
+
+// The cheapest path through `cells` over every order, with the same steps;
+// nothingKnown: begun by plainStart.
+long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells,
+                  bool nothingKnown = false) {
+    std::vector<long> entries;
+    for (const auto& cell : cells) {
+        entries.push_back(nothingKnown ? plainStart(path.caps(), cell) : 0);
+    }
+    return cheapestPathFrom(path, cells, entries);
 }
 
 bench::FloorPath::Cell cellAt(int row, int column, int foreground, int background) {
@@ -222,31 +237,6 @@ TEST_P(FloorPathBound, IsNeverAboveTheCheapestPathThroughAFewCells) {
     // alone leaves.
     EXPECT_GE(exact, 50);
     RecordProperty("exact", exact);
-}
-
-// The cheapest path through `cells` over every order that begins at a cell
-// for its entry and, where `last` is a cell's index, ends there.
-constexpr std::size_t anyEnd = static_cast<std::size_t>(-1);
-long cheapestPathFrom(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells,
-                      const std::vector<long>& entries, std::size_t last = anyEnd) {
-    std::vector<std::size_t> order(cells.size());
-    std::iota(order.begin(), order.end(), 0);
-    long bytes = 0;
-    for (const auto& cell : cells) {
-        bytes += cell.bytes;
-    }
-    long best = bench::TerminalCaps::none;
-    do {
-        if (last != anyEnd && order.back() != last) {
-            continue;
-        }
-        long steps = entries[order[0]];
-        for (std::size_t i = 1; i < order.size(); ++i) {
-            steps += path.step(cells[order[i - 1]], cells[order[i]]);
-        }
-        best = std::min(best, steps);
-    } while (std::next_permutation(order.begin(), order.end()));
-    return bytes + best;
 }
 
 // With what each cell costs to begin with, the bound and the bound of each
