@@ -1246,7 +1246,7 @@ long FloorPricer::price(const FloorScreen& next) {
     std::vector<long> pathEnds;
     long path = path_.bound(cells, !known_, nullptr, &pathEnds);
     if (known_ && !lastPath_.empty() && !cells.empty()) {
-        path = std::max(path, pathFromLastSpan(cells, pathEnds));
+        path = std::max(path, pathFromLastSpan(cells, pathEnds, std::max(floor, joint) - path));
     }
     long savedOnPath = 0;
     for (const FloorPath::Cell& cell : cells) {
@@ -1327,9 +1327,11 @@ long FloorPricer::price(const FloorScreen& next) {
 // are brought to the first cell at least as FloorPath::step prices it. An
 // extra may be less than nothing (the last span's floor was set by another
 // price), so the entries are priced from the least of them, which every
-// path pays once. `ends` takes the higher bounds by last cell.
+// path pays once. `ends` takes the higher bounds by last cell. Not priced
+// where the entries cannot raise the path by more than `below` (the other
+// prices are that far above it), which only leaves the ends lower.
 long FloorPricer::pathFromLastSpan(const std::vector<FloorPath::Cell>& cells,
-                                   std::vector<long>& ends) const {
+                                   std::vector<long>& ends, long below) const {
     std::vector<long> entries(cells.size(), none);
     for (std::size_t v = 0; v < cells.size(); ++v) {
         for (const LastWrite& last : lastPath_) {
@@ -1337,8 +1339,8 @@ long FloorPricer::pathFromLastSpan(const std::vector<FloorPath::Cell>& cells,
         }
     }
     const long least = *std::min_element(entries.begin(), entries.end());
-    if (*std::max_element(entries.begin(), entries.end()) <= 0) {
-        return least;  // no entry above nothing: the path as priced already
+    if (*std::max_element(entries.begin(), entries.end()) <= std::max(0L, below)) {
+        return 0;
     }
     for (long& entry : entries) {
         entry -= least;

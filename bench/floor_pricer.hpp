@@ -77,7 +77,8 @@ private:
     long movedRow(int row, const FloorCell* wanted) const;
     // The cells of `next` that only a write where they stand can make.
     std::vector<FloorPath::Cell> pathCells(const FloorScreen& next) const;
-    long pathFromLastSpan(const std::vector<FloorPath::Cell>& cells, std::vector<long>& ends) const;
+    long pathFromLastSpan(const std::vector<FloorPath::Cell>& cells, std::vector<long>& ends,
+                          long below) const;
     long otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const;
     void collectPlaces(int row, const FloorCell* shown, const FloorCell* wanted,
                        std::vector<Spot>& list) const;
