@@ -281,7 +281,10 @@ TEST(CursorMotionTest, TheWayBackToALeftMarginLandsThereWithOrWithoutIt) {
             if (held) {
                 way.replace(0, profile.carriageReturn.size(), profile.cursorAddress(23, c.left));
             }
-            terminal.feed(margins + profile.cursorAddress(23, 71) + "x" + way);
+            terminal.feed(margins);
+            terminal.feed(profile.cursorAddress(23, 71));
+            terminal.feed("x");
+            terminal.feed(way);
             EXPECT_EQ(terminal.cursorRow(), 23) << c.terminal << " to " << c.left;
             EXPECT_EQ(terminal.cursorColumn(), c.left)
                 << c.terminal << " to " << c.left << (held ? ", margins held" : "");
