@@ -107,6 +107,17 @@ TEST(Harness, AnswersTerminalQueries) {
     ASSERT_TRUE(succeeded(session.waitFor("cursor report", rowStartsWith(10, "[[3;7R]"))));
 }
 
+// What the emulator is given before the start stays with it: here its tab
+// stops, all cleared but one at column 21.
+TEST(Harness, SetsTheEmulatorUpBeforeTheStart) {
+    auto options = shell("printf 'a\tb'");
+    options.emulatorSetUp = "\x1b[3g\x1b[21G\x1bH\r";
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(
+        "b at 1,21", [](const TerminalScreen& s) { return s.cell(1, 21).glyph == U'b'; })));
+    EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << "not the program's output";
+}
+
 struct KeyCase {
     const char* name;
     const char* modes;  // what the program sends before reading

@@ -10,6 +10,7 @@
 #include "check_assertions.hpp"
 #include "lotto_model.hpp"
 #include "lotto_run.hpp"
+#include "prompt_turns.hpp"
 #include "screen_checks.hpp"
 
 namespace e2e {
@@ -39,15 +40,10 @@ TEST_P(TabExpansion, ScreenStaysExactAndTabsGoOutOnlyWhereKept) {
     ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
     // A cell a tab overwrote would stay wrong: the program takes it as
     // shown and never sends it again.
-    std::string shown = promptShown(session.screen());
-    for (int step = 0; step < 4; ++step) {
-        ASSERT_TRUE(succeeded(session.waitFor(allOf({promptDiffersFrom(shown), promptTurning()}))));
-        shown = promptShown(session.screen());
-    }
+    ASSERT_TRUE(succeeded(waitForTurns(session, model.screen(), 4)));
     session.send("y");
     ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
-    shown = promptShown(session.screen());
-    ASSERT_TRUE(succeeded(session.waitFor(allOf({promptDiffersFrom(shown), promptTurning()}))));
+    ASSERT_TRUE(succeeded(waitForTurns(session, model.screen(), 1)));
     // The tty passes the program's bytes on as they are but for the tabs
     // it expands: a tab seen here is one the program sent.
     EXPECT_EQ(session.output().find('\t') != std::string::npos, !c.expanded);

@@ -262,6 +262,7 @@ PtySession::PtySession(const SpawnOptions& options) : screen_(options.rows, opti
         }
     }
     initialState_ = stateOf(slave_);
+    screen_.feed(options.emulatorSetUp);
     if (!options.typedAhead.empty() &&
         write(master_, options.typedAhead.data(), options.typedAhead.size()) !=
             static_cast<ssize_t>(options.typedAhead.size())) {

@@ -57,6 +57,10 @@ struct SpawnOptions {
     // Starts with the terminal's output stopped (resumeOutput starts it):
     // the program's first write to the terminal waits.
     bool outputSuspended = false;
+    // Bytes the emulator takes before the program starts, as what another
+    // program left on the terminal (tab stops of its own, say); they are
+    // not part of output().
+    std::string emulatorSetUp;
 
     SpawnOptions& set(std::string name, std::string value) {
         environment.emplace_back(std::move(name), std::move(value));

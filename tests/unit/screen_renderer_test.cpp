@@ -149,6 +149,52 @@ TEST(ScreenRendererTest, RepaintBlanksTheTerminalAndSendsEverythingAgain) {
         << "the cursor is hidden again too: someone else may have shown it";
 }
 
+// Once the terminal's tab stops are known to be elsewhere than the entry
+// says, no tab or back tab moves the cursor: the repaint and every change
+// after it are exact on a terminal whose stops are every 4 columns.
+TEST(ScreenRendererTest, StoppedUsingTabsItPaintsRightWhateverTheStops) {
+    TerminalProfile profile = console::profileFor(console::Terminfo::load("xterm-256color"),
+                                                  console::LocaleFacts::utf8Locale());
+    profile.tabsKept = true;
+    RecordingSink sink;
+    ScreenRenderer renderer(profile, sink);
+    TextScreen screen;
+    screen.setObserver(&renderer);
+    screen.clearScreen();
+    const auto scatter = [&screen](int from, const char* glyph) {
+        for (int row = 2; row <= 22; row += 2) {
+            for (int column = from + row; column <= 80; column += 19) {
+                screen.moveCursor(row, column);
+                screen.print(glyph);
+            }
+        }
+    };
+    scatter(3, "x");
+    ASSERT_TRUE(renderer.usesTabs());
+    EXPECT_NE(sink.take().find('\t'), std::string::npos) << "tabs are the cheaper motion here";
+
+    renderer.stopUsingTabs();
+    EXPECT_FALSE(renderer.usesTabs());
+    renderer.repaint(screen);
+    scatter(11, "y");
+    const std::string sent = sink.take();
+    EXPECT_EQ(sent.find('\t'), std::string::npos);
+    EXPECT_EQ(sent.find(profile.backTab), std::string::npos);
+    e2e::TerminalScreen terminal(TextScreen::rows, TextScreen::columns);
+    std::string stops = "\x1b[3g";
+    for (int column = 5; column <= 80; column += 4) {
+        stops += "\x1b[" + std::to_string(column) + "G\x1bH";
+    }
+    terminal.feed(stops + sent);
+    for (int row = 1; row <= TextScreen::rows; ++row) {
+        for (int column = 1; column <= TextScreen::columns; ++column) {
+            ASSERT_EQ(terminal.cell(row, column).glyph,
+                      static_cast<char32_t>(screen.cell(row, column).glyph))
+                << row << "," << column;
+        }
+    }
+}
+
 TEST(ScreenRendererTest, HandBackResetsAndShowsCursorAtScreenCursor) {
     Rendered r;
     r.screen.clearScreen();

@@ -13,6 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "keys/cursor_report.hpp"
+#include "keys/key_decoder.hpp"
+#include "session/tab_stop_check.hpp"
+#include "terminfo/terminal_profile.hpp"
+#include "terminfo/terminfo.hpp"
+#include "terminfo_bindings.hpp"
+
 namespace {
 
 using console::CursorReport;
@@ -367,6 +374,146 @@ TEST(TerminalQueries, TheWaitsDoNotGrowWithSlowerLateAnswers) {
         q.later(60s);
         q.answer();  // each later and slower than the last
     }
+}
+
+// Where the renderer moves the cursor by tabs, the first question goes
+// after tabs from stop to stop along row 2, as far as the grid reaches,
+// and is asked where they leave the cursor at the entry's stops; where it
+// uses none, the question is as it always was.
+TEST(TerminalQueries, TheFirstQuestionTestsTheTabStopsWhereTabsMoveTheCursor) {
+    struct Case {
+        const char* name;
+        bool tabsKept;
+        int tabWidth;
+        bool backTabsAlone;  // the entry's tab taken away
+        int windowColumns;
+        int from;    // where the cursor is placed on row 2
+        int tabs;    // how many tabs (back tabs) go out
+        int column;  // where they leave it
+    };
+    const std::vector<Case> cases{
+        {"stops every 8: 9 tabs to column 73", true, 8, false, 80, 1, 9, 73},
+        {"a wider window: the same", true, 8, false, 132, 1, 9, 73},
+        {"a narrower window: the last tab stops at its last column", true, 8, false, 60, 1, 9, 60},
+        {"stops every 4: 19 tabs to column 77", true, 4, false, 80, 1, 19, 77},
+        {"back tabs alone: from column 80 back to 9", true, 8, true, 80, 80, 9, 9},
+        {"the tty turns tabs into spaces: no tabs", false, 8, false, 80, 1, 0, 1},
+    };
+    const console::TerminalProfile xterm = console::profileFor(
+        console::Terminfo::load("xterm-256color"), console::LocaleFacts::utf8Locale());
+    for (const Case& c : cases) {
+        console::TerminalProfile profile = xterm;
+        profile.tabsKept = c.tabsKept;
+        profile.tabWidth = c.tabWidth;
+        if (c.backTabsAlone) {
+            profile.tab.clear();
+        }
+        const console::TabStopCheck stops = console::tabStopCheckFor(profile, c.windowColumns);
+        EXPECT_EQ(stops.empty(), c.tabs == 0) << c.name;
+        Queries q;
+        q.queries.askFirst(profile.cursorAddress(2, stops.from), 2, stops.from, stops);
+        std::string expected = profile.cursorAddress(2, c.from);
+        for (int i = 0; i < c.tabs; ++i) {
+            expected += c.backTabsAlone ? profile.backTab : profile.tab;
+        }
+        EXPECT_EQ(q.line.sent, expected + question) << c.name;
+        ASSERT_TRUE(q.queries.openQuestionAt()) << c.name;
+        EXPECT_EQ(q.queries.openQuestionAt()->row, 2) << c.name;
+        EXPECT_EQ(q.queries.openQuestionAt()->column, c.column) << c.name;
+    }
+}
+
+// The stops may be anywhere: the answer to the question after the tabs
+// counts wherever on its row it names the cursor, and says whether the
+// stops are the entry's, also when it comes late. Every later question
+// still counts only where its answer names the very cell.
+TEST(TerminalQueries, TheTabStopAnswerCountsAnywhereOnItsRowAndTellsWhetherTheStopsDiffer) {
+    struct Case {
+        const char* name;
+        CursorReport report;
+        bool late;  // after its question was given up
+        bool answer;
+        bool differ;
+    };
+    const std::vector<Case> cases{
+        {"the entry's stops", {2, 73}, false, true, false},
+        {"stops every 4 columns", {2, 77}, false, true, true},
+        {"stops at 9 and 20: the rest to the last column", {2, 80}, false, true, true},
+        {"no stops in a wider window: its last column", {2, 100}, false, true, true},
+        {"late, stops every 4 columns", {2, 77}, true, true, true},
+        {"late, the entry's stops", {2, 73}, true, true, false},
+        {"another row", {3, 73}, false, false, false},
+        {"the first row: Shift+F3 on xterm", {1, 2}, false, false, false},
+    };
+    const console::TabStopCheck stops{1, std::string(9, '\t'), 73};
+    for (const Case& c : cases) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1, stops);
+        q.later(c.late ? 2s : 10ms);
+        ASSERT_EQ(q.queries.expectsReply(c.report), c.answer) << c.name;
+        if (c.answer) {
+            q.queries.replied(c.report);
+        }
+        EXPECT_EQ(q.queries.tabStopsDiffer(), c.differ) << c.name;
+        if (!c.answer) {
+            continue;
+        }
+        q.send(600);
+        ASSERT_TRUE(q.asksAfterPaint(23, 80)) << c.name;
+        EXPECT_FALSE(q.queries.expectsReply(CursorReport{23, 79})) << c.name;
+        EXPECT_FALSE(q.queries.expectsReply(CursorReport{2, 80})) << c.name;
+        ASSERT_TRUE(q.queries.expectsReply(CursorReport{23, 80})) << c.name;
+        q.queries.replied(CursorReport{23, 80});
+        EXPECT_EQ(q.queries.tabStopsDiffer(), c.differ) << c.name << ": a later answer";
+    }
+}
+
+// Through the key decoder, as the run reads it: an answer at a column the
+// stops as taken would not give is taken out of the keys, never read as
+// one (a key other than "y" would end the run).
+TEST(TerminalQueries, AnAnswerAtAnotherColumnOfTheTabStopRowIsNeverAKey) {
+    const console::Terminfo entry = console::Terminfo::load("xterm-256color");
+    const console::CursorQuestion xterm = console::cursorQuestionFor(entry);
+    ASSERT_EQ(xterm.bytes, question);
+    Queries q;
+    console::KeyDecoder decoder(testing_support::terminfoBindings("xterm-256color"));
+    decoder.listenForReplies(xterm.answer, q.queries);
+    q.queries.askFirst(placeCursor, 2, 1, console::TabStopCheck{1, std::string(9, '\t'), 73});
+    std::vector<console::KeyText> keys;
+    for (const char* read : {"\x1b[2;", "41R", "y"}) {
+        decoder.feed(read);
+        while (auto key = decoder.next(true)) {
+            keys.push_back(*key);
+        }
+    }
+    EXPECT_EQ(keys, std::vector<console::KeyText>{"y"});
+    EXPECT_TRUE(q.queries.tabStopsDiffer());
+    EXPECT_FALSE(q.queries.awaitsReply());
+}
+
+// Continued after a stop, the terminal is asked again, tabs and all,
+// unless an earlier question is still in flight: its late answer could
+// then be taken for the new one's.
+TEST(TerminalQueries, AskedAgainOnContinueOnlyWithNoQuestionInFlight) {
+    const console::TabStopCheck stops{1, std::string(9, '\t'), 73};
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1, stops);
+    q.later(2s);
+    ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
+    q.line.sent.clear();
+    q.queries.askAgain(placeCursor, 2, 1, stops);
+    EXPECT_EQ(q.line.sent, "") << "its late answer may still come";
+    q.queries.replied(CursorReport{2, 73});
+    q.line.takes = false;
+    q.queries.askAgain(placeCursor, 2, 1, stops);
+    EXPECT_EQ(q.line.sent, "") << "a line that takes no output";
+    q.line.takes = true;
+    q.queries.askAgain(placeCursor, 2, 1, stops);
+    EXPECT_EQ(q.line.sent, placeCursor + stops.tabs + question);
+    EXPECT_TRUE(q.queries.awaitsReply());
+    ASSERT_TRUE(q.queries.expectsReply(CursorReport{2, 41}));
+    q.queries.replied(CursorReport{2, 41});
+    EXPECT_TRUE(q.queries.tabStopsDiffer());
 }
 
 }  // namespace

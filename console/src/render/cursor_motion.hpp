@@ -55,6 +55,9 @@ public:
     // is none.
     std::size_t toLeftMarginLength(int left) const;
     void appendToLeftMargin(std::string& out, int left) const;
+    // The profile's tabs changed: the lengths along a row priced with them
+    // are priced again.
+    void forgetLengthsAlongRows() { relativeLengths_.fill(0); }
     // The cursor address of a cell, valid until the next one is made.
     const std::string& cursorAddress(int row, int column) const;
     std::size_t cursorAddressLength(int row, int column) const;

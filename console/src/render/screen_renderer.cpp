@@ -64,6 +64,11 @@ void ScreenRenderer::repaint(const TextScreen& screen) {
     paint(screen, nullptr);
 }
 
+void ScreenRenderer::stopUsingTabs() {
+    profile_.tabsKept = false;
+    motion_.forgetLengthsAlongRows();
+}
+
 void ScreenRenderer::screenChanged(const TextScreen& screen, const ScreenDamage& damage) {
     paint(screen, &damage);
 }

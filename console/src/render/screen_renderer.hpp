@@ -39,6 +39,12 @@ public:
     // Blanks the whole terminal and sends every cell again (after a resize,
     // or when someone else has used the terminal).
     void repaint(const TextScreen& screen);
+    // Whether tabs or back tabs may move the cursor.
+    bool usesTabs() const { return profile_.tabsKept && profile_.tabWidth > 0; }
+    // The terminal's tab stops are not where the profile has them: no tab
+    // or back tab moves the cursor from now on. What was painted with them
+    // is wrong; a repaint puts it right.
+    void stopUsingTabs();
 
     // The last paint of a run: what `pending` covers, except that a screen
     // left all blank is cleared in the terminal's own colours, so that

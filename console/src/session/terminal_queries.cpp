@@ -30,11 +30,31 @@ bool TerminalQueries::keysWait() const {
     return keysWaiting_ && keysWaiting_();
 }
 
-void TerminalQueries::askFirst(std::string_view placeCursor, int row, int column) {
+void TerminalQueries::prepareFirst(std::string_view placeCursor, int row, int column,
+                                   const TabStopCheck& stops) {
+    if (!pacing_) {
+        return;
+    }
+    first_.assign(placeCursor);
+    first_ += stops.tabs;
+    first_ += question_;
+    firstAt_ = CursorReport{row, stops.empty() ? column : stops.column};
+    firstStopColumn_ = stops.empty() ? 0 : stops.column;
+}
+
+void TerminalQueries::askFirst() {
     // Keys typed before the start may end the run before any answer comes,
     // which would then be left for the shell.
-    if (pacing_ && !keysWait()) {
-        ask(std::string(placeCursor) + question_, row, column);
+    if (pacing_ && !first_.empty() && !keysWait()) {
+        ask(first_, firstAt_.row, firstAt_.column);
+        stopColumn_ = firstStopColumn_;
+    }
+}
+
+void TerminalQueries::askAgain(std::string_view placeCursor, int row, int column,
+                               const TabStopCheck& stops) {
+    if (!inFlight_ && line_.takesOutput()) {
+        askFirst(placeCursor, row, column, stops);
     }
 }
 
@@ -79,11 +99,16 @@ bool TerminalQueries::awaitsReply() {
 }
 
 bool TerminalQueries::expectsReply(const CursorReport& report) {
-    return inFlight_ && inFlight_->row == report.row && inFlight_->column == report.column;
+    return inFlight_ && inFlight_->row == report.row &&
+           (stopColumn_ > 0 || inFlight_->column == report.column);
 }
 
-void TerminalQueries::replied(const CursorReport& /*report*/) {
+void TerminalQueries::replied(const CursorReport& report) {
     ++replies_;
+    if (stopColumn_ > 0 && report.column != stopColumn_) {
+        tabStopsDiffer_ = true;
+    }
+    stopColumn_ = 0;
     if (awaitsReply()) {
         longestRoundTrip_ = std::max(longestRoundTrip_, now_() - askedTime_);
         pacing_->answered(now_());
@@ -100,6 +125,7 @@ void TerminalQueries::ask(std::string_view bytes, int row, int column) {
     line_.write(bytes);
     askedAt_ = CursorReport{row, column};
     inFlight_ = askedAt_;
+    stopColumn_ = 0;
     askedTime_ = now_();
     pacing_->asked(askedTime_, line_.bytesSent());
 }

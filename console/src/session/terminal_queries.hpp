@@ -10,6 +10,7 @@
 #include "keys/terminal_reply.hpp"
 #include "session/output_pacing.hpp"
 #include "session/reply_reader.hpp"
+#include "session/tab_stop_check.hpp"
 #include "tty/output_line.hpp"
 
 namespace console {
@@ -39,8 +40,26 @@ public:
 
     // The first question, at the take-over, before any screen: whether the
     // terminal answers is then known by the time a screen waits on a slow
-    // line. `placeCursor` moves the cursor to (row, column) first.
-    void askFirst(std::string_view placeCursor, int row, int column);
+    // line. `placeCursor` moves the cursor to (row, column) first. With a
+    // tab stop check, its tabs go out between the two, and the answer then
+    // counts wherever on that row it leaves the cursor (the stops may be
+    // anywhere): tabStopsDiffer says what it showed.
+    void askFirst(std::string_view placeCursor, int row, int column,
+                  const TabStopCheck& stops = {}) {
+        prepareFirst(placeCursor, row, column, stops);
+        askFirst();
+    }
+    // The same in two steps: the bytes made at the start, while a failure
+    // still ends the run before the terminal is touched, so that the
+    // take-over's question needs no memory.
+    void prepareFirst(std::string_view placeCursor, int row, int column,
+                      const TabStopCheck& stops = {});
+    void askFirst();
+    // The same when the program continues after a stop, since the terminal
+    // may have been changed meanwhile; not while an earlier question is in
+    // flight, whose late answer could be taken for this one's.
+    void askAgain(std::string_view placeCursor, int row, int column,
+                  const TabStopCheck& stops = {});
     // After a paint: asks when enough output is unconfirmed and no question
     // is in flight. The cursor's cell must be known (-1: not known, as after
     // the last column, where terminals differ), since the answer counts only
@@ -60,9 +79,14 @@ public:
 
     // Where the cursor stood when the open question was asked.
     std::optional<CursorReport> openQuestionAt() const { return askedAt_; }
+    // Whether an answer to a question with a tab stop check named another
+    // column than its stops as taken would give: the terminal's stops are
+    // elsewhere.
+    bool tabStopsDiffer() const { return tabStopsDiffer_; }
 
     // ReplyListener: an answer is one only where it names the cell the
-    // cursor stood on at the question still in flight. A question given up
+    // cursor stood on at the question still in flight (any column of its
+    // row after a tab stop check's tabs). A question given up
     // stays in flight, so that its late answer is still taken out of the
     // keys, but its start is no longer held and it is not waited for; that
     // answer turns the pacing back on.
@@ -75,6 +99,9 @@ private:
     bool keysWait() const;
 
     std::string question_;
+    std::string first_;  // the first question as prepared
+    CursorReport firstAt_;
+    int firstStopColumn_ = 0;
     OutputLine& line_;
     std::function<Clock::time_point()> now_;
     std::optional<OutputPacing> pacing_;
@@ -84,6 +111,10 @@ private:
     std::function<bool()> keysWaiting_;
     Clock::time_point askedTime_{};
     Clock::duration longestRoundTrip_{};
+    // Where the tabs before the question in flight leave the cursor at the
+    // stops as taken; 0: no tabs before it.
+    int stopColumn_ = 0;
+    bool tabStopsDiffer_ = false;
 };
 
 }  // namespace console

@@ -13,6 +13,7 @@
 #include "keys/key_decoder.hpp"
 #include "session/signals.hpp"
 #include "session/stream_keyboard.hpp"
+#include "session/tab_stop_check.hpp"
 #include "terminfo/terminal_profile.hpp"
 #include "terminfo/terminfo.hpp"
 #include "tty/write_all.hpp"
@@ -103,6 +104,10 @@ TerminalSession::TerminalSession()
                                            terminalKeys_);
     const Terminal::Size size = windowSize();
     renderer_->resize(size.rows, size.columns);
+    // The take-over's question, tab stops tested where tabs move the
+    // cursor, is made now for the same reason as the hand-back below.
+    const TabStopCheck stops = tabStopCheckFor(renderer_->profile(), size.columns);
+    queries_->prepareFirst(renderer_->profile().cursorAddress(2, stops.from), 2, stops.from, stops);
     pacedLine_ = terminal_->slowLine();
     // Made now, while a failure still ends the run before the terminal is
     // touched: the take-over itself then needs no memory before the
@@ -125,7 +130,7 @@ void TerminalSession::takeOver() {
     // From here on a failure is reported on the terminal.
     takenOver_ = true;
     // The first paint places the cursor afresh.
-    queries_->askFirst(renderer_->profile().cursorAddress(2, 1), 2, 1);
+    queries_->askFirst();
     screen_.setObserver(painter_.get());
 }
 
@@ -150,6 +155,7 @@ void TerminalSession::handBackBelowScreen() {
 }
 
 void TerminalSession::show() {
+    dropTabsWhereStopsDiffer();
     if (terminal_->stalled()) {
         // Nothing goes out until the terminal takes output again; then the
         // whole screen.
@@ -164,10 +170,25 @@ void TerminalSession::show() {
 }
 
 void TerminalSession::showUnlessLineBusy() {
+    dropTabsWhereStopsDiffer();
     // A new screen goes out at once, busy line or not: only a turn of the
     // prompt (a change within one row) waits.
     if (!painter_->pendingWithinOneRow() || !lineBusy()) {
         show();
+    }
+}
+
+// What was painted with tabs since the take-over's question went to the
+// wrong cells wherever a tab was used: painted again in full without them,
+// at once (a stalled terminal gets the whole screen once it takes output).
+void TerminalSession::dropTabsWhereStopsDiffer() {
+    if (!renderer_->usesTabs() || !queries_->tabStopsDiffer()) {
+        return;
+    }
+    renderer_->stopUsingTabs();
+    if (!terminal_->stalled()) {
+        renderer_->repaint(screen_);
+        painter_->forget();
     }
 }
 
@@ -237,9 +258,11 @@ void TerminalSession::suspend() {
 }
 
 void TerminalSession::resume() {
-    // Whoever had the terminal meanwhile may have changed its modes and
-    // what it shows.
+    // Whoever had the terminal meanwhile may have changed its modes, its
+    // tab stops and what it shows.
     enterProgramMode();
+    const TabStopCheck stops = tabStopCheckFor(renderer_->profile(), windowSize().columns);
+    queries_->askAgain(renderer_->profile().cursorAddress(2, stops.from), 2, stops.from, stops);
     resize();
 }
 

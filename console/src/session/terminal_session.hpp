@@ -84,6 +84,7 @@ private:
     void throwIfGone();
     void show();
     void showUnlessLineBusy();
+    void dropTabsWhereStopsDiffer();
     bool lineBusy();
     void enterProgramMode();
     void pauseAfterOutput(std::chrono::milliseconds pause);
