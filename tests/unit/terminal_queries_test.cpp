@@ -491,29 +491,4 @@ TEST(TerminalQueries, AnAnswerAtAnotherColumnOfTheTabStopRowIsNeverAKey) {
     EXPECT_FALSE(q.queries.awaitsReply());
 }
 
-// Continued after a stop, the terminal is asked again, tabs and all,
-// unless an earlier question is still in flight: its late answer could
-// then be taken for the new one's.
-TEST(TerminalQueries, AskedAgainOnContinueOnlyWithNoQuestionInFlight) {
-    const console::TabStopCheck stops{1, std::string(9, '\t'), 73};
-    Queries q;
-    q.queries.askFirst(placeCursor, 2, 1, stops);
-    q.later(2s);
-    ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
-    q.line.sent.clear();
-    q.queries.askAgain(placeCursor, 2, 1, stops);
-    EXPECT_EQ(q.line.sent, "") << "its late answer may still come";
-    q.queries.replied(CursorReport{2, 73});
-    q.line.takes = false;
-    q.queries.askAgain(placeCursor, 2, 1, stops);
-    EXPECT_EQ(q.line.sent, "") << "a line that takes no output";
-    q.line.takes = true;
-    q.queries.askAgain(placeCursor, 2, 1, stops);
-    EXPECT_EQ(q.line.sent, placeCursor + stops.tabs + question);
-    EXPECT_TRUE(q.queries.awaitsReply());
-    ASSERT_TRUE(q.queries.expectsReply(CursorReport{2, 41}));
-    q.queries.replied(CursorReport{2, 41});
-    EXPECT_TRUE(q.queries.tabStopsDiffer());
-}
-
 }  // namespace

@@ -51,13 +51,6 @@ void TerminalQueries::askFirst() {
     }
 }
 
-void TerminalQueries::askAgain(std::string_view placeCursor, int row, int column,
-                               const TabStopCheck& stops) {
-    if (!inFlight_ && line_.takesOutput()) {
-        askFirst(placeCursor, row, column, stops);
-    }
-}
-
 void TerminalQueries::askIfDue(int cursorRow, int cursorColumn) {
     if (!pacing_ || !line_.takesOutput()) {
         return;

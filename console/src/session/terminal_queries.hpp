@@ -55,11 +55,6 @@ public:
     void prepareFirst(std::string_view placeCursor, int row, int column,
                       const TabStopCheck& stops = {});
     void askFirst();
-    // The same when the program continues after a stop, since the terminal
-    // may have been changed meanwhile; not while an earlier question is in
-    // flight, whose late answer could be taken for this one's.
-    void askAgain(std::string_view placeCursor, int row, int column,
-                  const TabStopCheck& stops = {});
     // After a paint: asks when enough output is unconfirmed and no question
     // is in flight. The cursor's cell must be known (-1: not known, as after
     // the last column, where terminals differ), since the answer counts only

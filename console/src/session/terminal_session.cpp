@@ -258,11 +258,9 @@ void TerminalSession::suspend() {
 }
 
 void TerminalSession::resume() {
-    // Whoever had the terminal meanwhile may have changed its modes, its
-    // tab stops and what it shows.
+    // Whoever had the terminal meanwhile may have changed its modes and
+    // what it shows.
     enterProgramMode();
-    const TabStopCheck stops = tabStopCheckFor(renderer_->profile(), windowSize().columns);
-    queries_->askAgain(renderer_->profile().cursorAddress(2, stops.from), 2, stops.from, stops);
     resize();
 }
 
