@@ -105,9 +105,9 @@ long cheapestPathFrom(bench::FloorPath& path, const std::vector<bench::FloorPath
 // nothingKnown: begun by plainStart.
 long cheapestPath(bench::FloorPath& path, const std::vector<bench::FloorPath::Cell>& cells,
                   bool nothingKnown = false) {
-    std::vector<long> entries;
-    for (const auto& cell : cells) {
-        entries.push_back(nothingKnown ? plainStart(path.caps(), cell) : 0);
+    std::vector<long> entries(cells.size(), 0);
+    for (std::size_t i = 0; i < cells.size() && nothingKnown; ++i) {
+        entries[i] = plainStart(path.caps(), cells[i]);
     }
     return cheapestPathFrom(path, cells, entries);
 }
