@@ -1328,8 +1328,9 @@ long FloorPricer::price(const FloorScreen& next) {
 // extra may be less than nothing (the last span's floor was set by another
 // price), so the entries are priced from the least of them, which every
 // path pays once. `ends` takes the higher bounds by last cell. Not priced
-// where the entries cannot raise the path by more than `below` (the other
-// prices are that far above it), which only leaves the ends lower.
+// where no entry is above `below`, by which the other prices stand above
+// the path: it would seldom raise the floor, and leaving it out only
+// leaves the bound and the ends lower.
 long FloorPricer::pathFromLastSpan(const std::vector<FloorPath::Cell>& cells,
                                    std::vector<long>& ends, long below) const {
     std::vector<long> entries(cells.size(), none);
