@@ -98,6 +98,81 @@ long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<s
     return total;
 }
 
+// Up to this many nodes (a prompt step has about 60), each cell's end bound is priced again with
+// the cell made a leaf: O(count^3) in all.
+constexpr std::size_t endsAsLeaves = 129;
+
+// A path that ends at a cell leaves it for no other cell: the cheapest
+// arborescence in which it has no child, and the edge back from it, bound
+// every such path whatever the prices. Raises `ends` (by cell) to the best
+// such bound over a few rounds from `start`, the prices following the
+// subgradient as for the path with free ends.
+void raiseEndsAsLeaves(std::vector<int> cost, const std::vector<double>& start,
+                       std::vector<long>& ends) {
+    const std::size_t size = start.size();
+    const int count = static_cast<int>(size);
+    // Dearer than any path through the cells, so that no cheapest
+    // arborescence takes it while another exists.
+    constexpr int barred = 1 << 24;
+    constexpr int rounds = 40;
+    std::vector<int> parents;
+    std::vector<int> kept(size);
+    std::vector<int> leaves(size);
+    std::vector<double> price;
+    std::vector<double> direction(size);
+    for (std::size_t cell = 1; cell < size; ++cell) {
+        for (std::size_t to = 1; to < size; ++to) {
+            kept[to] = cost[cell * size + to];
+            if (to != cell) {
+                cost[cell * size + to] = barred;
+            }
+        }
+        price = start;
+        std::fill(direction.begin(), direction.end(), 0.0);
+        double best = -1e18;
+        double scale = 1.0;
+        int sinceBetter = 0;
+        for (int round = 0; round < rounds && scale > 1e-3; ++round) {
+            const double tree = cheapestArborescence(count, cost, price, parents);
+            double prices = 0;
+            for (const double p : price) {
+                prices += p;
+            }
+            const double bound = tree + price[cell] - prices;
+            if (bound > best + 1e-9) {
+                best = bound;
+                sinceBetter = 0;
+            } else if (++sinceBetter >= 4) {
+                scale /= 2;
+                sinceBetter = 0;
+            }
+            std::fill(leaves.begin(), leaves.end(), 0);
+            for (std::size_t node = 1; node < size; ++node) {
+                ++leaves[static_cast<std::size_t>(parents[node])];
+            }
+            ++leaves[cell];
+            double norm = 0;
+            for (std::size_t node = 0; node < size; ++node) {
+                direction[node] = 0.7 * (leaves[node] - 1) + 0.3 * direction[node];
+                norm += direction[node] * direction[node];
+            }
+            if (norm == 0) {
+                break;  // a path that ends there: its cost is the bound
+            }
+            // No path is at hand to size the steps by: aim a few bytes higher.
+            const double stepSize = scale * 3.0 / norm;
+            for (std::size_t node = 0; node < size; ++node) {
+                price[node] += stepSize * direction[node];
+            }
+        }
+        for (std::size_t to = 1; to < size; ++to) {
+            cost[cell * size + to] = kept[to];
+        }
+        const auto bound = static_cast<long>(std::ceil(best - 1e-6));
+        ends[cell - 1] = std::max(ends[cell - 1], bound);
+    }
+}
+
 }  // namespace
 
 FloorPath::FloorPath(const TerminalCaps& caps) : caps_(caps), motions_(caps) {}
@@ -288,6 +363,9 @@ FloorPath::Found FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothin
     const double lowest = *std::min_element(bestPrice.begin() + 1, bestPrice.end());
     for (std::size_t cell = 1; cell < size; ++cell) {
         found.ends.push_back(std::max(found.bound, ceiling(best + bestPrice[cell] - lowest)));
+    }
+    if (size <= endsAsLeaves) {
+        raiseEndsAsLeaves(cost, bestPrice, found.ends);
     }
     return found;
 }

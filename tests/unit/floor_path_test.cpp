@@ -246,6 +246,8 @@ TEST_P(FloorPathBound, WithEntriesAndEndsIsNeverAboveTheCheapestSuchPath) {
     bench::FloorPath path(caps);
     std::mt19937 draw(1639);
     int raised = 0;
+    int exactEnds = 0;
+    int allEnds = 0;
     for (int sample = 0; sample < 40; ++sample) {
         std::vector<bench::FloorPath::Cell> cells;
         std::vector<long> entries;
@@ -266,14 +268,20 @@ TEST_P(FloorPathBound, WithEntriesAndEndsIsNeverAboveTheCheapestSuchPath) {
         ASSERT_EQ(ends.size(), cells.size());
         for (std::size_t k = 0; k < cells.size(); ++k) {
             EXPECT_GE(ends[k], bound) << "sample " << sample << ", end " << k;
-            EXPECT_LE(ends[k], cheapestPathFrom(path, cells, entries, k))
-                << "sample " << sample << ", end " << k;
+            const long cheapestEnd = cheapestPathFrom(path, cells, entries, k);
+            EXPECT_LE(ends[k], cheapestEnd) << "sample " << sample << ", end " << k;
+            exactEnds += ends[k] == cheapestEnd ? 1 : 0;
+            ++allEnds;
         }
         raised += bound > path.bound(cells) ? 1 : 0;
     }
     // Entries that cost something raise the bound where every cell's does.
     EXPECT_GE(raised, 10);
     RecordProperty("raised", raised);
+    // A cell made the path's end can leave for no other: that bounds most
+    // ends exactly, where the edge back from it alone would bound a third.
+    EXPECT_GE(exactEnds * 10, allEnds * 9);
+    RecordProperty("exact ends", exactEnds);
 }
 
 INSTANTIATE_TEST_SUITE_P(MeasuredTypes, FloorPathBound,
