@@ -98,6 +98,49 @@ long shortenedPath(std::size_t size, const std::vector<int>& cost, std::vector<s
     return total;
 }
 
+// The arborescence's cost at the prices with the edge back from `back`,
+// less the sum of the prices: a bound of every path that ends at `back`.
+double pricedBound(int count, const std::vector<int>& cost, const std::vector<double>& price,
+                   std::size_t back, std::vector<int>& parents) {
+    const double tree = cheapestArborescence(count, cost, price, parents);
+    double prices = 0;
+    for (const double p : price) {
+        prices += p;
+    }
+    return tree + price[back] - prices;
+}
+
+// Moves the prices along the subgradient of the last arborescence and the
+// edge back from `back` (up where a node is left more than once, down where
+// it is left never), deflected towards the last step's, by `amount` over
+// the step's squared length; false where every node is left once: a path,
+// whose cost is then the bound.
+bool stepPrices(const std::vector<int>& parents, std::size_t back, double amount,
+                std::vector<int>& leaves, std::vector<double>& direction,
+                std::vector<double>& price) {
+    const std::size_t size = price.size();
+    std::fill(leaves.begin(), leaves.end(), 0);
+    for (std::size_t node = 1; node < size; ++node) {
+        ++leaves[static_cast<std::size_t>(parents[node])];
+    }
+    ++leaves[back];
+    double norm = 0;
+    bool path = true;
+    for (std::size_t node = 0; node < size; ++node) {
+        const double g = leaves[node] - 1;
+        path = path && g == 0;
+        direction[node] = 0.7 * g + 0.3 * direction[node];
+        norm += direction[node] * direction[node];
+    }
+    if (path || norm == 0) {
+        return false;
+    }
+    for (std::size_t node = 0; node < size; ++node) {
+        price[node] += amount / norm * direction[node];
+    }
+    return true;
+}
+
 // Up to this many nodes (a prompt step has about 60), each cell's end bound is priced again with
 // the cell made a leaf: O(count^3) in all.
 constexpr std::size_t endsAsLeaves = 129;
@@ -133,12 +176,7 @@ void raiseEndsAsLeaves(std::vector<int> cost, const std::vector<double>& start,
         double scale = 1.0;
         int sinceBetter = 0;
         for (int round = 0; round < rounds && scale > 1e-3; ++round) {
-            const double tree = cheapestArborescence(count, cost, price, parents);
-            double prices = 0;
-            for (const double p : price) {
-                prices += p;
-            }
-            const double bound = tree + price[cell] - prices;
+            const double bound = pricedBound(count, cost, price, cell, parents);
             if (bound > best + 1e-9) {
                 best = bound;
                 sinceBetter = 0;
@@ -146,23 +184,9 @@ void raiseEndsAsLeaves(std::vector<int> cost, const std::vector<double>& start,
                 scale /= 2;
                 sinceBetter = 0;
             }
-            std::fill(leaves.begin(), leaves.end(), 0);
-            for (std::size_t node = 1; node < size; ++node) {
-                ++leaves[static_cast<std::size_t>(parents[node])];
-            }
-            ++leaves[cell];
-            double norm = 0;
-            for (std::size_t node = 0; node < size; ++node) {
-                direction[node] = 0.7 * (leaves[node] - 1) + 0.3 * direction[node];
-                norm += direction[node] * direction[node];
-            }
-            if (norm == 0) {
-                break;  // a path that ends there: its cost is the bound
-            }
             // No path is at hand to size the steps by: aim a few bytes higher.
-            const double stepSize = scale * 3.0 / norm;
-            for (std::size_t node = 0; node < size; ++node) {
-                price[node] += stepSize * direction[node];
+            if (!stepPrices(parents, cell, scale * 3.0, leaves, direction, price)) {
+                break;
             }
         }
         for (std::size_t to = 1; to < size; ++to) {
@@ -295,18 +319,13 @@ FloorPath::Found FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothin
         int sinceBetter = 0;
         std::fill(direction.begin(), direction.end(), 0.0);
         for (int round = 0; round < rounds; ++round) {
-            const double tree = cheapestArborescence(count, cost, price, parents);
             std::size_t back = 1;
             for (std::size_t cell = 2; cell < size; ++cell) {
                 if (price[cell] < price[back]) {
                     back = cell;
                 }
             }
-            double prices = 0;
-            for (const double p : price) {
-                prices += p;
-            }
-            const double bound = tree + price[back] - prices;
+            const double bound = pricedBound(count, cost, price, back, parents);
             if (bound > best + 1e-9) {
                 best = bound;
                 bestPrice = price;
@@ -318,26 +337,9 @@ FloorPath::Found FloorPath::heldKarp(const std::vector<Cell>& cells, bool nothin
             if (reached() || scale < 1e-3) {
                 return true;
             }
-            std::fill(leaves.begin(), leaves.end(), 0);
-            for (std::size_t cell = 1; cell < size; ++cell) {
-                ++leaves[static_cast<std::size_t>(parents[cell])];
-            }
-            ++leaves[back];
-            // Steps along the subgradient, deflected towards the last step's.
-            double norm = 0;
-            bool path = true;
-            for (std::size_t node = 0; node < size; ++node) {
-                const double g = leaves[node] - 1;
-                path = path && g == 0;
-                direction[node] = 0.7 * g + 0.3 * direction[node];
-                norm += direction[node] * direction[node];
-            }
-            if (path || norm == 0) {
+            if (!stepPrices(parents, back, scale * (static_cast<double>(upper) - bound), leaves,
+                            direction, price)) {
                 return false;  // a path: the bound is its cost
-            }
-            const double stepSize = scale * (static_cast<double>(upper) - bound) / norm;
-            for (std::size_t node = 0; node < size; ++node) {
-                price[node] += stepSize * direction[node];
             }
         }
         return true;
