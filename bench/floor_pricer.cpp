@@ -542,9 +542,9 @@ long FloorPricer::movedRow(int row, const FloorCell* wanted) const {
 // than a byte a cell may be written by one repeat from any of its columns,
 // so its cells are priced at nothing, entered anywhere to their left and
 // left anywhere to their right.
-std::vector<FloorPath::Cell> FloorPricer::pathCells(const FloorScreen& next) const {
+std::vector<FloorPath::Cell> FloorPricer::pathCells(const FloorScreen& next, bool all) const {
     std::vector<FloorPath::Cell> cells;
-    const bool edits = std::min<long>(caps_.insertLine, caps_.deleteLine) < impossible;
+    const bool edits = !all && std::min<long>(caps_.insertLine, caps_.deleteLine) < impossible;
     const auto same = [](const FloorCell& a, const FloorCell& b) {
         return looksSame(a, b) && looksSame(b, a);
     };
@@ -552,14 +552,15 @@ std::vector<FloorPath::Cell> FloorPricer::pathCells(const FloorScreen& next) con
         const std::size_t offset = static_cast<std::size_t>(row - 1) * columns;
         const FloorCell* shown = &shown_[offset];
         const FloorCell* wanted = &next[offset];
-        if (shiftedRow(row, shown, wanted, true) < impossible ||
-            movedRow(row, wanted) < impossible) {
+        if (!all && (shiftedRow(row, shown, wanted, true) < impossible ||
+                     movedRow(row, wanted) < impossible)) {
             continue;
         }
         for (int c = 1; c <= columns; ++c) {
             const FloorCell& cell = wanted[c - 1];
-            const bool erasable = cell.glyph == ' ' && (caps_.eraseUsesBackground ||
-                                                        cell.background == defaultBackground);
+            const bool erasable =
+                !all && cell.glyph == ' ' &&
+                (caps_.eraseUsesBackground || cell.background == defaultBackground);
             if (looksSame(shown[c - 1], cell) || erasable) {
                 continue;
             }
@@ -1248,6 +1249,7 @@ long FloorPricer::price(const FloorScreen& next) {
     if (known_ && !lastPath_.empty() && !cells.empty()) {
         path = std::max(path, pathFromLastSpan(cells, pathEnds, std::max(floor, joint) - path));
     }
+    path = writtenOrMadeOtherwise(next, path, std::max(floor, joint), pathEnds);
     long savedOnPath = 0;
     for (const FloorPath::Cell& cell : cells) {
         const FloorCell& wanted = next[static_cast<std::size_t>(cell.row - 1) * columns +
@@ -1352,6 +1354,47 @@ long FloorPricer::pathFromLastSpan(const std::vector<FloorPath::Cell>& cells,
         ends[k] = std::max(ends[k], endsFromLast[k] + least);
     }
     return bound;
+}
+
+// The path bound raised where the span must write every cell it changes:
+// a span that sends no string making cells otherwise (TerminalCaps::
+// otherMaking) can neither erase, edit, turn nor move a row, so each cell
+// that differs is written where it stands, and the path through all of
+// them bounds it; one that sends such a string pays at least that
+// string's bytes beyond the motions the path counts; and one that clears
+// the whole screen (clear or a reset) must write every cell but a blank an
+// erase can leave after that. The least of the three holds either way, and
+// so for each end of the path: `ends` are raised the same way. Priced only
+// where it could raise `floor`, the other prices' best.
+long FloorPricer::writtenOrMadeOtherwise(const FloorScreen& next, long path, long floor,
+                                         std::vector<long>& ends) const {
+    const long otherwise = plus(path, caps_.otherMaking);
+    if (otherwise <= floor) {
+        return path;
+    }
+    long cleared = impossible;
+    if (caps_.clearsScreen) {
+        cleared = 0;
+        for (const FloorCell& cell : next) {
+            const bool erasable = cell.glyph == ' ' && (caps_.eraseUsesBackground ||
+                                                        cell.background == defaultBackground);
+            cleared += erasable ? 0 : glyphBytes(cell);
+        }
+    }
+    if (std::min(otherwise, cleared) <= path) {
+        return path;
+    }
+    const std::vector<FloorPath::Cell> all = pathCells(next, true);
+    long written = path_.bound(all, !known_);
+    if (known_ && !lastPath_.empty() && !all.empty()) {
+        std::vector<long> unused(all.size(), 0);
+        written = std::max(written, pathFromLastSpan(all, unused, floor - written));
+    }
+    for (long& end : ends) {
+        end = std::max(end,
+                       std::min({std::max(written, end), plus(end, caps_.otherMaking), cleared}));
+    }
+    return std::max(path, std::min({written, otherwise, cleared}));
 }
 
 }  // namespace bench

@@ -75,8 +75,11 @@ private:
     long shiftedRow(int row, const FloorCell* shown, const FloorCell* wanted,
                     bool onlyWhether = false) const;
     long movedRow(int row, const FloorCell* wanted) const;
-    // The cells of `next` that only a write where they stand can make.
-    std::vector<FloorPath::Cell> pathCells(const FloorScreen& next) const;
+    // The cells of `next` that only a write where they stand can make; all:
+    // every cell that differs.
+    std::vector<FloorPath::Cell> pathCells(const FloorScreen& next, bool all = false) const;
+    long writtenOrMadeOtherwise(const FloorScreen& next, long path, long floor,
+                                std::vector<long>& ends) const;
     long pathFromLastSpan(const std::vector<FloorPath::Cell>& cells, std::vector<long>& ends,
                           long below) const;
     long otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const;

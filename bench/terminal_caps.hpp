@@ -82,6 +82,18 @@ struct TerminalCaps {
     int rowFromAnywhere = none;
     // The cheapest of rs1..rs3 and is1..is3, which may also set the pen.
     int resetTerminal = none;
+    // The fewest bytes a string that makes cells other than by writing
+    // them where they stand adds to a paint beyond the motions about it:
+    // an erase (ech, el, el1, ed), a character inserted or deleted (ich,
+    // dch, or insert mode, smir), ri, and il or dl less the cheapest other
+    // way to the row's start where they leave the cursor. Not clear and
+    // the resets, which blank the whole screen (FloorPricer prices a span
+    // that sends one by the cells it must write after), and not scrolling
+    // by a newline or a write on past the last row, which the path leaves
+    // out.
+    int otherMaking = none;
+    // Whether the entry has clear or a reset at all.
+    bool clearsScreen = false;
 };
 
 }  // namespace bench

@@ -375,6 +375,78 @@ TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrderOnScreensDrawnAtRan
     }
 }
 
+// Glyphs drawn at random, then some of them blanked and others changed:
+// the two spans' floors stay at or below two orders that write every cell
+// (a paint that makes no cell but by writing it, the one the floor prices
+// through every changed cell, blanks among them, where no erase or edit
+// is sent).
+TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrdersWhereGlyphsGiveWayToBlanks) {
+    const bench::TerminalCaps caps(GetParam());
+    std::mt19937 draw(1939);
+    for (int sample = 0; sample < 40; ++sample) {
+        bench::FloorPricer pricer(caps);
+        const bench::FloorScreen blank = blankScreen();
+        pricer.price(blank);
+        bench::FloorScreen shown = blank;
+        bench::FloorScreen wanted = blank;
+        for (int cell = 0; cell < 5; ++cell) {
+            const int row = 5 + static_cast<int>(draw() % 2);
+            const int column = 11 + static_cast<int>(draw() % 8);
+            const auto glyph = static_cast<char>('A' + draw() % 3);
+            const int foreground = 1 + static_cast<int>(draw() % 2);
+            put(shown, row, column, glyph, foreground, 0);
+            put(wanted, row, column, glyph, foreground, 0);
+            if (draw() % 2 == 0) {
+                put(wanted, row, column, ' ', 7, 0);
+            } else if (draw() % 3 == 0) {
+                put(wanted, row, column, 'D', foreground, 0);
+            }
+        }
+        const long floors = pricer.price(shown) + pricer.price(wanted);
+        const long cheapest =
+            cheapestOrder(caps, blank, shown) + cheapestOrder(caps, shown, wanted);
+        EXPECT_LE(floors, cheapest) << "sample " << sample;
+    }
+}
+
+// A row's end blanked and written again, twenty times over, above a row
+// that stays: one cursor address and one erase to the row's end (in the pen at
+// hand where the entry has bce, in the default colours where it has not)
+// blank it, and the glyphs (a repeat where shorter) from where the erase
+// left the cursor write it again. That is a paint some program could send, so the floors of the
+// spans from the start stay at or below it: a floor that took an erase,
+// or anything else that makes cells other than by writing them, for more
+// than it costs would rise above it span by span.
+TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowAnEraseWhereARowsEndIsBlankedAgainAndAgain) {
+    const bench::TerminalCaps caps(GetParam());
+    ASSERT_LT(caps.clearToEndOfLine, bench::TerminalCaps::none);
+    constexpr int columns = bench::TerminalCaps::columns;
+    bench::FloorPricer pricer(caps);
+    const bench::FloorScreen blank = blankScreen();
+    pricer.price(blank);
+    bench::FloorScreen shown = blank;
+    for (int column = 11; column <= 40; ++column) {
+        put(shown, 10, column, 'B', 2, 0);
+    }
+    bench::FloorScreen wanted = shown;
+    const int erased = caps.eraseUsesBackground ? 0 : bench::FloorCell::defaultBackground;
+    for (int column = 11; column <= columns; ++column) {
+        put(shown, 5, column, 'A', 1, 0);
+        put(wanted, 5, column, column == 11 ? 'A' : ' ', 1, column == 11 ? 0 : erased);
+    }
+    long floors = pricer.price(shown);
+    long sent = cheapestOrder(caps, blank, shown);
+    const long run = columns - 11;
+    const long writeAgain =
+        std::min<long>(run, 1 + caps.at(caps.repeat, static_cast<int>(run) - 1));
+    for (int time = 0; time < 20; ++time) {
+        floors += pricer.price(wanted) + pricer.price(shown);
+        sent += caps.cursorAddress(5, 12) + caps.clearToEndOfLine + writeAgain;
+    }
+    EXPECT_LE(floors, sent);
+    RecordProperty("floors", std::to_string(floors) + " of " + std::to_string(sent));
+}
+
 // Runs of one glyph that rep writes for less than a byte a cell
 // (xterm-256color has rep): each run reached by a cursor address and
 // written by one repeat, in one colour set once, is a paint some program
