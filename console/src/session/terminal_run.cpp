@@ -222,7 +222,7 @@ int runOnTerminal(const ProgramIdentity& identity,
         complain(identity.name, failure.what(), std::strerror(failure.error()));
         return exitFailure;
     } catch (const InputUnreadable& error) {
-        session->handBack();
+        session->handBackBelowScreen();
         complain(identity.name, "cannot read standard input", std::strerror(error.error()));
         return exitFailure;
     } catch (...) {
