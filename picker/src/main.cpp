@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <span>
 
 #include "console/clock.hpp"
@@ -14,10 +16,17 @@ constexpr int exitWriteFailed = 1;
 constexpr int exitUsage = 2;
 
 // --help and --version answer on standard output; a failed write (a closed
-// or full output) is a failure, as it is for any command-line tool.
+// or full output) is a failure, said on standard error, as it is for any
+// command-line tool.
 int answer(const char* text) {
+    errno = 0;
     std::fputs(text, stdout);
-    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : exitWriteFailed;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return 0;
+    }
+    std::fprintf(stderr, "lotto639: cannot write to standard output: %s\n",
+                 std::strerror(errno != 0 ? errno : EIO));
+    return exitWriteFailed;
 }
 
 }  // namespace

@@ -73,5 +73,30 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(param.param.name);
     });
 
+class OptionToFullOutput : public ::testing::TestWithParam<const char*> {};
+
+// An answer that cannot be written is a failure said on standard error,
+// as any command-line tool says it.
+TEST_P(OptionToFullOutput, SaysWhyAndFails) {
+    TemporaryFile error("stderr");
+    auto options = onUserTerminal();
+    options.argv.emplace_back(GetParam());
+    options.stdoutFile = "/dev/full";
+    options.stderrFile = error.path();
+    PtySession session(options);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_EQ(error.contents(),
+              "lotto639: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(escapedBytes(session.output()), "") << "written to the terminal";
+    EXPECT_TRUE(terminalGivenBack(session));
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, OptionToFullOutput, ::testing::Values("--help", "--version"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param).substr(2);
+                         });
+
 }  // namespace
 }  // namespace e2e

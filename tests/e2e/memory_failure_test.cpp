@@ -224,14 +224,16 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportOnSmallWindow,
                                            SmallWindow{"ShortForGood", 12, 80, "all"}),
                          caseName<SmallWindow>);
 
+class UnwritableReport : public ::testing::TestWithParam<MemoryFailure> {};
+
 // A report that cannot be written where standard output goes is mentioned
-// on standard error.
-TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {
+// on standard error, also the short one made when memory is gone for good.
+TEST_P(UnwritableReport, IsMentionedOnStandardError) {
 #ifdef LOTTO_SANITIZED
     GTEST_SKIP() << "the sanitizers bring their own allocator";
 #else
     TemporaryFile error("stderr");
-    auto options = withFailingAllocator(onUserTerminal(), "1");
+    auto options = withFailingAllocator(onUserTerminal(), GetParam().failing, GetParam().after);
     options.stdoutFile = "/dev/full";
     options.stderrFile = error.path();
     PtySession session(options);
@@ -245,6 +247,11 @@ TEST(MemoryFailure, UnwritableReportIsMentionedOnStandardError) {
               "device\n");
 #endif
 }
+
+INSTANTIATE_TEST_SUITE_P(MemoryFailure, UnwritableReport,
+                         ::testing::Values(MemoryFailure{"OneAtTheAnswer", "1", "0"},
+                                           MemoryFailure{"AllFromTheAnswer", "all", "0"}),
+                         caseName<MemoryFailure>);
 
 struct ReportKey {
     const char* name;

@@ -164,7 +164,9 @@ void PrintTo(const UnreadableInput& input, std::ostream* out) {
 class InputUnreadable : public ::testing::TestWithParam<UnreadableInput> {};
 
 // Standard input that cannot be read ends the run with one line on
-// standard error that says why, status 1, and the terminal given back.
+// standard error that says why, status 1, and the terminal given back with
+// the screen standing and the cursor below it, where that line and the
+// shell's prompt then go.
 TEST_P(InputUnreadable, SaysWhyOnOneLine) {
     TemporaryFile error("stderr");
     TemporaryFile file("stdin");
@@ -178,7 +180,10 @@ TEST_P(InputUnreadable, SaysWhyOnOneLine) {
     EXPECT_EQ(error.contents(),
               std::string("lotto639: cannot read standard input: ") + GetParam().reason + "\n");
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 25, 1));
+    EXPECT_TRUE(session.screen().cursorVisible());
+    EXPECT_EQ(session.screen().cursorRow(), 25);
+    EXPECT_EQ(session.screen().cursorColumn(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -34,8 +34,9 @@ namespace {
 constexpr int exitNormal = 0;
 constexpr int exitFailure = 1;
 
-void writeStandardOutput(std::string_view text) {
-    writeAll(STDOUT_FILENO, text);
+// Returns the errno of a write that failed, 0 when all went out.
+int writeStandardOutput(std::string_view text) {
+    return writeAll(STDOUT_FILENO, text).error;
 }
 
 // "<program>: <what failed>: <reason>" on standard error, made in place so
@@ -63,8 +64,8 @@ int endedWith(int status, const TerminalSession& session, const ProgramIdentity&
 
 // The failure report when not even it can be made: the line put together
 // in place, after the terminal has been handed back, on standard output
-// (the terminal or where it was redirected).
-void reportWithoutMemory(const FatalError& error, const char* moduleName) {
+// (the terminal or where it was redirected); returns a failed write's errno.
+int reportWithoutMemory(const FatalError& error, const char* moduleName) {
     static constexpr std::string_view lineEnd = "\r\n";
     std::array<char, 128> bytes{};
     // Room for a line end on either side.
@@ -74,7 +75,7 @@ void reportWithoutMemory(const FatalError& error, const char* moduleName) {
         formatFailureReportLine(line, error.what(), moduleName, error.address()), line.size() - 1);
     lineEnd.copy(bytes.data(), lineEnd.size());
     lineEnd.copy(line.data() + length, lineEnd.size());
-    writeStandardOutput(std::string_view(bytes.data(), length + 2 * lineEnd.size()));
+    return writeStandardOutput(std::string_view(bytes.data(), length + 2 * lineEnd.size()));
 }
 
 // The report on the terminal with what the take-over prepared; a signal
@@ -139,12 +140,11 @@ int failWith(TerminalSession& session, const ProgramIdentity& identity,
         reported = true;
     }
     session.handBack();
-    if (!reported) {
-        reportWithoutMemory(error, identity.moduleName);
-    }
-    if (session.reportWriteError() != 0) {
+    const int writeError =
+        reported ? session.reportWriteError() : reportWithoutMemory(error, identity.moduleName);
+    if (writeError != 0) {
         complain(identity.name, "cannot write the failure report to standard output",
-                 std::strerror(session.reportWriteError()));
+                 std::strerror(writeError));
     }
     return endedWith(exitFailure, session, identity);
 }
@@ -222,7 +222,7 @@ int runOnTerminal(const ProgramIdentity& identity,
         complain(identity.name, failure.what(), std::strerror(failure.error()));
         return exitFailure;
     } catch (const InputUnreadable& error) {
-        session->handBack();
+        session->handBackBelowScreen();
         complain(identity.name, "cannot read standard input", std::strerror(error.error()));
         return exitFailure;
     } catch (...) {
