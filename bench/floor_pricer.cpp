@@ -1356,19 +1356,21 @@ long FloorPricer::pathFromLastSpan(const std::vector<FloorPath::Cell>& cells,
     return bound;
 }
 
-// The path bound raised where the span must write every cell it changes:
-// a span that sends no string making cells otherwise (TerminalCaps::
-// otherMaking) can neither erase, edit, turn nor move a row, so each cell
-// that differs is written where it stands, and the path through all of
-// them bounds it; one that sends such a string pays at least that
-// string's bytes beyond the motions the path counts; and one that clears
-// the whole screen (clear or a reset) must write every cell but a blank an
-// erase can leave after that. The least of the three holds either way, and
-// so for each end of the path: `ends` are raised the same way. Priced only
-// where it could raise `floor`, the other prices' best.
+// The path bound raised where the span must write every cell it changes.
+// A span that sends no string making cells other than by writing them
+// where they stand (TerminalCaps::otherMaking) can neither erase, edit,
+// turn nor move a row, so each cell that differs is written where it
+// stands, and the path through all of them bounds it. One that sends two
+// or more such strings pays each beyond the motions the path counts; one
+// that sends one alone, that string and what else must then be written
+// (madeByOne). One that clears the whole screen (clear or a reset) must
+// write every cell but a blank an erase can leave after that. The least
+// holds either way, and so for each end of the path: `ends` are raised
+// the same way. Priced only where it could raise `floor`, the other
+// prices' best.
 long FloorPricer::writtenOrMadeOtherwise(const FloorScreen& next, long path, long floor,
                                          std::vector<long>& ends) const {
-    const long otherwise = plus(path, caps_.otherMaking);
+    long otherwise = plus(path, 2L * caps_.otherMaking);
     if (otherwise <= floor) {
         return path;
     }
@@ -1376,9 +1378,7 @@ long FloorPricer::writtenOrMadeOtherwise(const FloorScreen& next, long path, lon
     if (caps_.clearsScreen) {
         cleared = 0;
         for (const FloorCell& cell : next) {
-            const bool erasable = cell.glyph == ' ' && (caps_.eraseUsesBackground ||
-                                                        cell.background == defaultBackground);
-            cleared += erasable ? 0 : glyphBytes(cell);
+            cleared += erasable(cell) ? 0 : glyphBytes(cell);
         }
     }
     if (std::min(otherwise, cleared) <= path) {
@@ -1390,11 +1390,154 @@ long FloorPricer::writtenOrMadeOtherwise(const FloorScreen& next, long path, lon
         std::vector<long> unused(all.size(), 0);
         written = std::max(written, pathFromLastSpan(all, unused, floor - written));
     }
+    // Before the first span nothing is known of what one string would
+    // leave.
+    otherwise =
+        known_ ? std::min(otherwise, plus(path, madeByOne(next))) : plus(path, caps_.otherMaking);
+    const long beyond = otherwise >= impossible ? impossible : otherwise - path;
     for (long& end : ends) {
-        end = std::max(end,
-                       std::min({std::max(written, end), plus(end, caps_.otherMaking), cleared}));
+        end = std::max(end, std::min({std::max(written, end), plus(end, beyond), cleared}));
     }
     return std::max(path, std::min({written, otherwise, cleared}));
+}
+
+// Whether an erase can leave the cell: a blank, in the pen's background
+// where the entry has bce, in the terminal's own colours where it has not.
+bool FloorPricer::erasable(const FloorCell& cell) const {
+    return cell.glyph == ' ' &&
+           (caps_.eraseUsesBackground || cell.background == FloorCell::defaultBackground);
+}
+
+// The least a span that sends exactly one string making cells otherwise
+// pays beyond the path through the cells only a write can make: the
+// string's bytes beyond the motions about it, and the cells that string
+// does not make right, which must then be written. Writing those besides
+// the path's own cells costs each at least its bytes less the one byte of
+// motion its write may stand for, so only glyphs of more than one byte
+// count. A string that makes no changed cell right leaves every one to be
+// written, which the path through them all prices, so it is not looked
+// at. Erases leave blanks; a line edit moves the rows below it; a
+// character inserted or deleted is looked at only where it moves blanks
+// alone (as everywhere in the floor, cells are moved along a row only by
+// turning it within margins), and insert mode by its bytes alone.
+long FloorPricer::madeByOne(const FloorScreen& next) const {
+    constexpr std::size_t cellCount = static_cast<std::size_t>(rows) * columns;
+    const auto at = [](int row, int column) {
+        return static_cast<std::size_t>(row - 1) * columns + static_cast<std::size_t>(column - 1);
+    };
+    std::vector<bool> onPath(cellCount, false);
+    for (const FloorPath::Cell& cell : pathCells(next)) {
+        onPath[at(cell.row, cell.column)] = true;
+    }
+    // Beyond a byte, for a cell off the path that must be written.
+    std::vector<long> over(cellCount, 0);
+    long changedOver = 0;  // of the changed cells off the path
+    for (std::size_t i = 0; i < cellCount; ++i) {
+        if (!onPath[i]) {
+            over[i] = std::max(0L, glyphBytes(next[i]) - 1);
+        }
+        if (!looksSame(shown_[i], next[i])) {
+            changedOver += over[i];
+        }
+    }
+    long least = caps_.insertMode;
+    // By row, from each column to the row's end: how many changed blanks an
+    // erase makes there, and what the cells there that were right and are
+    // no blank cost to write again; then from each row to the last.
+    std::vector<long> makesToEnd(static_cast<std::size_t>(rows + 2) * (columns + 2), 0);
+    std::vector<long> lostToEnd(makesToEnd.size(), 0);
+    const auto slot = [](int row, int column) {
+        return static_cast<std::size_t>(row) * (columns + 2) + static_cast<std::size_t>(column);
+    };
+    std::vector<long> makesBelow(rows + 2, 0);
+    std::vector<long> lostBelow(rows + 2, 0);
+    for (int row = rows; row >= 1; --row) {
+        for (int column = columns; column >= 1; --column) {
+            const std::size_t i = at(row, column);
+            const bool changed = !looksSame(shown_[i], next[i]);
+            makesToEnd[slot(row, column)] =
+                makesToEnd[slot(row, column + 1)] + (changed && erasable(next[i]) ? 1 : 0);
+            lostToEnd[slot(row, column)] =
+                lostToEnd[slot(row, column + 1)] + (changed ? 0 : over[i]);
+        }
+        makesBelow[static_cast<std::size_t>(row)] =
+            makesBelow[static_cast<std::size_t>(row + 1)] + makesToEnd[slot(row, 1)];
+        lostBelow[static_cast<std::size_t>(row)] =
+            lostBelow[static_cast<std::size_t>(row + 1)] + lostToEnd[slot(row, 1)];
+    }
+    // An erase that makes `makes` changed blanks and leaves `lost` to be
+    // written again.
+    const auto erase = [&](long bytes, long makes, long lost) {
+        if (bytes < impossible && makes > 0) {
+            least = std::min(least, bytes + changedOver + lost);
+        }
+    };
+    // Columns first..last of a row.
+    const auto within = [&](int row, int first, int last, auto& of) {
+        return of[slot(row, first)] - of[slot(row, last + 1)];
+    };
+    // A character deleted at (row, column), or inserted there, where what
+    // it moves along is blank: then only blanks move, as an erase of the
+    // cells from there to the row's end, or of that one cell, would leave
+    // them.
+    const auto movesBlanksOnly = [&](int row, int first, int last) {
+        for (int c = first; c <= last; ++c) {
+            if (shown_[at(row, c)].glyph != ' ' || !shown_[at(row, c)].known) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int row = 1; row <= rows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        for (int column = 1; column <= columns; ++column) {
+            erase(caps_.clearToEndOfLine, within(row, column, columns, makesToEnd),
+                  within(row, column, columns, lostToEnd));
+            erase(caps_.eraseToLineStart, within(row, 1, column, makesToEnd),
+                  within(row, 1, column, lostToEnd));
+            erase(caps_.clearToEndOfScreen,
+                  within(row, column, columns, makesToEnd) + makesBelow[r + 1],
+                  within(row, column, columns, lostToEnd) + lostBelow[r + 1]);
+            erase(caps_.eraseLeast, within(row, column, column, makesToEnd),
+                  within(row, column, column, lostToEnd));
+            if (movesBlanksOnly(row, column + 1, columns)) {
+                erase(caps_.deleteLeast, within(row, column, columns, makesToEnd),
+                      within(row, column, columns, lostToEnd));
+            }
+            if (movesBlanksOnly(row, column, columns - 1)) {
+                erase(caps_.insertLeast, within(row, column, column, makesToEnd),
+                      within(row, column, column, lostToEnd));
+            }
+        }
+    }
+    // A line inserted or deleted at `row`: the rows from there on move one
+    // down or up, and a blank row comes in.
+    for (int row = 1; row <= rows && caps_.lineEditBeyondMotion < impossible; ++row) {
+        for (const int way : {1, -1}) {
+            bool makes = false;
+            long lost = 0;
+            for (int r = 1; r <= rows; ++r) {
+                for (int c = 1; c <= columns; ++c) {
+                    const std::size_t i = at(r, c);
+                    FloorCell after = shown_[i];
+                    const int from = r - way;
+                    if (r >= row && (way > 0 ? r == row : r == rows)) {
+                        after = blankIn(caps_.eraseUsesBackground ? next[i].background
+                                                                  : FloorCell::defaultBackground);
+                    } else if (r >= row) {
+                        after = shown_[at(from, c)];
+                    }
+                    const bool right = looksSame(after, next[i]);
+                    makes = makes || (right && !looksSame(shown_[i], next[i]));
+                    lost += right ? 0 : over[i];
+                }
+            }
+            if (makes) {
+                least = std::min(least, caps_.lineEditBeyondMotion + lost);
+            }
+        }
+    }
+    return least;
 }
 
 }  // namespace bench

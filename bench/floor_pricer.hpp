@@ -80,6 +80,8 @@ private:
     std::vector<FloorPath::Cell> pathCells(const FloorScreen& next, bool all = false) const;
     long writtenOrMadeOtherwise(const FloorScreen& next, long path, long floor,
                                 std::vector<long>& ends) const;
+    long madeByOne(const FloorScreen& next) const;
+    bool erasable(const FloorCell& cell) const;
     long pathFromLastSpan(const std::vector<FloorPath::Cell>& cells, std::vector<long>& ends,
                           long below) const;
     long otherWays(int row, const FloorCell* shown, const FloorCell* wanted) const;

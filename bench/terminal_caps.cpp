@@ -233,14 +233,18 @@ TerminalCaps::TerminalCaps(const std::string& terminalType, bool newlineStartsLi
         resetTerminal = std::min(resetTerminal, lengthOf(entry.output(entry.string(capability))));
     }
     clearsScreen = clearScreen < none || resetTerminal < none;
-    otherMaking = std::min({clearToEndOfLine, clearToEndOfScreen, eraseToLineStart, plain("smir"),
-                            plain("ri"), plain("ich1"), plain("dch1")});
-    for (const char* capability : {"ech", "ich", "dch", "rin"}) {
+    insertMode = plain("smir");
+    const auto leastOf = [&](const char* capability, int most) {
         const std::string pattern = entry.string(capability);
-        for (int n = 1; n <= columns && !pattern.empty(); ++n) {
-            otherMaking = std::min(otherMaking, with(pattern, n));
+        int least = none;
+        for (int n = 1; n <= most && !pattern.empty(); ++n) {
+            least = std::min(least, with(pattern, n));
         }
-    }
+        return least;
+    };
+    eraseLeast = leastOf("ech", columns);
+    insertLeast = std::min(plain("ich1"), leastOf("ich", columns));
+    deleteLeast = std::min(plain("dch1"), leastOf("dch", columns));
     // A line edit that leaves the cursor at the row's start saves at most
     // the cheapest other way there.
     int toRowStart = std::min(carriageReturn, columnAddress[1]);
@@ -250,29 +254,11 @@ TerminalCaps::TerminalCaps(const std::string& terminalType, bool newlineStartsLi
             toRowStart = std::max(toRowStart, cursorAddress(row, 1));
         }
     }
-    int lineEdit = std::min(plain("il1"), plain("dl1"));
-    for (const char* capability : {"il", "dl"}) {
-        const std::string pattern = entry.string(capability);
-        for (int n = 1; n <= rows && !pattern.empty(); ++n) {
-            lineEdit = std::min(lineEdit, with(pattern, n));
-        }
-    }
-    if (lineEdit < none) {
-        otherMaking = std::min(otherMaking, std::max(0, lineEdit - toRowStart));
-    }
-    // A scrolling region, which then lets ri, a newline or a write scroll
-    // part of the screen, is set at least for what it costs beyond the way
-    // to the top left where it leaves the cursor.
-    if (const std::string csr = entry.string("csr"); !csr.empty()) {
-        int region = none;
-        for (int top = 0; top < rows; ++top) {
-            for (int bottom = top; bottom < rows; ++bottom) {
-                region = std::min(region, with(csr, top, bottom));
-            }
-        }
-        const int topLeft = std::min(home, cursorAddress(1, 1));
-        otherMaking = std::min(otherMaking, std::max(0, region - topLeft));
-    }
+    const int lineEdit =
+        std::min({plain("il1"), plain("dl1"), leastOf("il", rows), leastOf("dl", rows)});
+    lineEditBeyondMotion = lineEdit < none ? std::max(0, lineEdit - toRowStart) : none;
+    otherMaking = std::min({clearToEndOfLine, clearToEndOfScreen, eraseToLineStart, eraseLeast,
+                            insertLeast, deleteLeast, insertMode, lineEditBeyondMotion});
 }
 
 }  // namespace bench

@@ -85,13 +85,18 @@ struct TerminalCaps {
     // The fewest bytes a string that makes cells other than by writing
     // them where they stand adds to a paint beyond the motions about it:
     // an erase (ech, el, el1, ed), a character inserted or deleted (ich,
-    // dch, or insert mode, smir), ri, and il or dl less the cheapest other
-    // way to the row's start where they leave the cursor. Not clear and
-    // the resets, which blank the whole screen (FloorPricer prices a span
-    // that sends one by the cells it must write after), and not scrolling
-    // by a newline or a write on past the last row, which the path leaves
+    // dch, or insert mode, smir), and il or dl less the cheapest other way
+    // to the row's start where they leave the cursor. Not clear and the
+    // resets, which blank the whole screen (FloorPricer prices a span that
+    // sends one by the cells it must write after), and not scrolling (ri,
+    // a newline or a write past the last row, csr), which the path leaves
     // out.
     int otherMaking = none;
+    int eraseLeast = none;   // ech with any count
+    int insertLeast = none;  // ich1, ich
+    int deleteLeast = none;  // dch1, dch
+    int insertMode = none;   // smir
+    int lineEditBeyondMotion = none;
     // Whether the entry has clear or a reset at all.
     bool clearsScreen = false;
 };
