@@ -1460,10 +1460,9 @@ long FloorPricer::madeByOne(const FloorScreen& next) const {
             lostToEnd[slot(row, column)] =
                 lostToEnd[slot(row, column + 1)] + (changed ? 0 : over[i]);
         }
-        makesBelow[static_cast<std::size_t>(row)] =
-            makesBelow[static_cast<std::size_t>(row + 1)] + makesToEnd[slot(row, 1)];
-        lostBelow[static_cast<std::size_t>(row)] =
-            lostBelow[static_cast<std::size_t>(row + 1)] + lostToEnd[slot(row, 1)];
+        const auto r = static_cast<std::size_t>(row);
+        makesBelow[r] = makesBelow[r + 1] + makesToEnd[slot(row, 1)];
+        lostBelow[r] = lostBelow[r + 1] + lostToEnd[slot(row, 1)];
     }
     // An erase that makes `makes` changed blanks and leaves `lost` to be
     // written again.

@@ -16,6 +16,7 @@
 #include <numeric>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/text_screen.hpp"
@@ -186,6 +187,13 @@ void put(bench::FloorScreen& screen, int row, int column, char glyph, int foregr
     screen[static_cast<std::size_t>((row - 1) * bench::TerminalCaps::columns + column - 1)] =
         bench::FloorCell{static_cast<std::uint8_t>(glyph), static_cast<std::int8_t>(foreground),
                          static_cast<std::int8_t>(background), true};
+}
+
+// A cell of rows 5 and 6, columns 11 to 18, drawn at random.
+std::pair<int, int> drawnPlace(std::mt19937& draw) {
+    const int row = 5 + static_cast<int>(draw() % 2);
+    const int column = 11 + static_cast<int>(draw() % 8);
+    return {row, column};
 }
 
 bench::FloorScreen blankScreen() {
@@ -363,8 +371,7 @@ TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrderOnScreensDrawnAtRan
         pricer.price(blank);
         bench::FloorScreen wanted = blank;
         for (int cell = 0; cell < 7; ++cell) {
-            const int row = 5 + static_cast<int>(draw() % 2);
-            const int column = 11 + static_cast<int>(draw() % 8);
+            const auto [row, column] = drawnPlace(draw);
             const bool space = draw() % 3 == 0;
             put(wanted, row, column, space ? ' ' : static_cast<char>('A' + draw() % 3),
                 1 + static_cast<int>(draw() % 3), static_cast<int>(draw() % 3));
@@ -390,8 +397,7 @@ TEST_P(FloorOnHandMadeScreens, StaysAtOrBelowTheCheapestOrdersWhereGlyphsGiveWay
         bench::FloorScreen shown = blank;
         bench::FloorScreen wanted = blank;
         for (int cell = 0; cell < 5; ++cell) {
-            const int row = 5 + static_cast<int>(draw() % 2);
-            const int column = 11 + static_cast<int>(draw() % 8);
+            const auto [row, column] = drawnPlace(draw);
             const auto glyph = static_cast<char>('A' + draw() % 3);
             const int foreground = 1 + static_cast<int>(draw() % 2);
             put(shown, row, column, glyph, foreground, 0);
