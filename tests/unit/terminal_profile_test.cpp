@@ -116,6 +116,18 @@ TEST(ProfileTest, TakesColoursCursorAndAutoMarginsFromTheEntry) {
     EXPECT_EQ(vt100.entryColumns, 80);
 }
 
+// The line-drawing set is designated at the take-over (enacs) where a glyph
+// may be drawn from it, or where the terminal may still heed a set another
+// program left designated; screen says (U8) that it heeds none while it
+// decodes UTF-8, so in UTF-8 it is given the keypad's strings alone.
+TEST(ProfileTest, DesignatesTheLineDrawingSetOnlyWhereItServes) {
+    const Terminfo screen = Terminfo::load("screen-256color");
+    EXPECT_EQ(profileFor(screen, LocaleFacts::utf8Locale()).takeOver, "\033[?1h\033=");
+    EXPECT_EQ(profileFor(screen, LocaleFacts::asciiOnly()).takeOver, "\033[?1h\033=\033(B\033)0");
+    EXPECT_EQ(profileFor(Terminfo::load("vt100"), LocaleFacts::utf8Locale()).takeOver,
+              "\033[?1h\033=\033(B\033)0");
+}
+
 // The tabs and their stops come from the entry (infocmp): xterm-256color
 // ht ^I, cbt \E[Z, it#8; linux ht ^I, it#8 and no cbt; ansi ht \E[I (the
 // tab as a sequence), cbt \E[Z, it#8; teleray ht ^I, it#8 but xt, its tabs

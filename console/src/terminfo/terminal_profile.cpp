@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <wchar.h>
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -347,6 +348,16 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
         } else {
             glyph.bytes = std::string(1, asciiStandInOf(character));
         }
+    }
+    // Designating the sets serves only a run that may draw from the
+    // line-drawing set, or a terminal that might still show text from one
+    // another program left designated. One that ignores the designations
+    // while it decodes UTF-8 (U8) is given none where every glyph goes out
+    // as UTF-8.
+    const bool drawsFromTheSet = std::any_of(profile.glyphs.begin(), profile.glyphs.end(),
+                                             [](const auto& glyph) { return glyph.alternate; });
+    if (locale.utf8 && !drawsFromTheSet && entry.number("U8").value_or(0) > 0) {
+        profile.takeOver = sendCapability("smkx");
     }
     return profile;
 }

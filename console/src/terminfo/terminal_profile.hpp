@@ -80,8 +80,9 @@ struct TerminalProfile {
     std::string exitAlternateCharset;   // rmacs
     // Sent when the program takes the terminal: the keypad's application
     // strings (smkx) and, where sets are switched with SO/SI, the
-    // line-drawing set designated (enacs). keypadLocal (rmkx) undoes the
-    // first when it hands the terminal back.
+    // line-drawing set designated (enacs), but not where the terminal
+    // ignores designations in UTF-8 and every glyph goes out so.
+    // keypadLocal (rmkx) undoes the first when it hands the terminal back.
     std::string takeOver;
     std::string keypadLocal;
     // Cursor motions and row edits, where the entry has them, by their
