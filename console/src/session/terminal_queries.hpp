@@ -67,7 +67,11 @@ public:
     // (the shell, as typed text): where the terminal is known to answer,
     // waits for it until its question is given up, at most 800 ms beyond
     // the longest round trip the line has shown, reading keys ahead
-    // meanwhile and nothing behind the answer.
+    // meanwhile and nothing behind the answer. Then the terminal is someone
+    // else's, maybe for long (a stop): a question still open is set aside,
+    // so that it holds no turn and its answer, which may come any time after
+    // the program has the terminal again or never, is only taken out of the
+    // keys.
     void awaitOpenAnswer(ReplyReader& input);
     // Whether a terminal that answers still owes an answer.
     bool answerMayStillCome() const;
@@ -84,7 +88,9 @@ public:
     // row after a tab stop check's tabs). A question given up
     // stays in flight, so that its late answer is still taken out of the
     // keys, but its start is no longer held and it is not waited for; that
-    // answer turns the pacing back on.
+    // answer turns the pacing back on. A question set aside at a hand-back
+    // is taken out of the keys the same way until an answer after it comes,
+    // and its answer counts for nothing but what a tab stop check showed.
     bool awaitsReply() override;
     bool expectsReply(const CursorReport& report) override;
     void replied(const CursorReport& report) override;
@@ -92,6 +98,10 @@ public:
 private:
     void ask(std::string_view bytes, int row, int column);
     bool keysWait() const;
+    void setAsideOpenQuestion();
+    // Whether an answer to a question at (row, column) could be taken for
+    // the one to the question set aside.
+    bool clashesWithSetAside(int row, int column) const;
 
     std::string question_;
     std::string first_;  // the first question as prepared
@@ -109,6 +119,10 @@ private:
     // Where the tabs before the question in flight leave the cursor at the
     // stops as taken; 0: no tabs before it.
     int stopColumn_ = 0;
+    // The question in flight when the terminal was last handed back, and
+    // the column of its tab stop check (0: none).
+    std::optional<CursorReport> setAside_;
+    int setAsideStopColumn_ = 0;
     bool tabStopsDiffer_ = false;
 };
 
