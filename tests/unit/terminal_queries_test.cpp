@@ -594,3 +594,54 @@ TEST(TerminalQueries, TheTimeStoppedIsNoRoundTripOfTheLine) {
     ASSERT_TRUE(end.deadline);
     EXPECT_EQ(*end.deadline - start, 801ms);
 }
+
+// Continued after a stop, the terminal is asked again, tabs and all: on
+// row 2, or on row 3 while an answer set aside may still name row 2, so
+// that neither answer is taken for the other. A question still in flight
+// (stopped by SIGSTOP, which the program cannot see) is set aside then.
+TEST(TerminalQueries, AskedAgainOnContinueWhereNoAnswerSetAsideCanBeTakenForItsOwn) {
+    const console::TabStopCheck stops{1, std::string(9, '\t'), 73};
+    const auto placeAt = [](int row) { return "\x1b[" + std::to_string(row) + ";1H"; };
+    {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1, stops);
+        q.later(2s);
+        ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
+        q.line.sent.clear();
+        q.line.takes = false;
+        q.queries.askAgain(placeAt, 1, stops);
+        EXPECT_EQ(q.line.sent, "") << "a line that takes no output";
+        q.line.takes = true;
+        q.queries.askAgain(placeAt, 1, stops);
+        EXPECT_EQ(q.line.sent, placeAt(3) + stops.tabs + question)
+            << "the take-over's answer may still come";
+        EXPECT_TRUE(q.queries.awaitsReply());
+        ASSERT_TRUE(q.queries.expectsReply(CursorReport{2, 73})) << "the take-over's answer";
+        q.queries.replied(CursorReport{2, 73});
+        EXPECT_TRUE(q.queries.awaitsReply()) << "not the new question's answer";
+        EXPECT_FALSE(q.queries.tabStopsDiffer());
+        ASSERT_TRUE(q.queries.expectsReply(CursorReport{3, 41}));
+        q.queries.replied(CursorReport{3, 41});
+        EXPECT_TRUE(q.queries.tabStopsDiffer());
+        EXPECT_FALSE(q.queries.awaitsReply());
+        q.line.sent.clear();
+        q.queries.askAgain(placeAt, 1, stops);
+        EXPECT_EQ(q.line.sent, placeAt(2) + stops.tabs + question) << "no answer set aside";
+    }
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1, stops);
+    q.later(1ms);
+    q.queries.replied(CursorReport{2, 73});
+    q.send(2400 - question.size());
+    ASSERT_TRUE(q.asksAfterPaint(23, 8));
+    q.line.sent.clear();
+    q.queries.askAgain(placeAt, 1, stops);
+    EXPECT_EQ(q.line.sent, placeAt(2) + stops.tabs + question) << "a turn's answer names row 23";
+    ASSERT_TRUE(q.queries.expectsReply(CursorReport{23, 8})) << "still taken out of the keys";
+    q.queries.replied(CursorReport{23, 8});
+    EXPECT_TRUE(q.queries.awaitsReply()) << "not the new question's answer";
+    ASSERT_TRUE(q.queries.expectsReply(CursorReport{2, 73}));
+    q.queries.replied(CursorReport{2, 73});
+    EXPECT_FALSE(q.queries.awaitsReply());
+    EXPECT_FALSE(q.queries.tabStopsDiffer());
+}

@@ -57,12 +57,23 @@ void TerminalQueries::askFirst() {
     }
 }
 
+void TerminalQueries::askAgain(const std::function<std::string(int row)>& placeCursor, int column,
+                               const TabStopCheck& stops) {
+    setAsideOpenQuestion();
+    if (!pacing_ || !line_.takesOutput()) {
+        return;
+    }
+    const int row =
+        clashesWithSetAside(2, stops.empty() ? column : stops.column, !stops.empty()) ? 3 : 2;
+    askFirst(placeCursor(row), row, column, stops);
+}
+
 void TerminalQueries::askIfDue(int cursorRow, int cursorColumn) {
     if (!pacing_ || !line_.takesOutput()) {
         return;
     }
     if (!awaitsReply() && !inFlight_ && pacing_->wantsToAsk(line_.bytesSent()) && cursorRow >= 2 &&
-        cursorColumn >= 1 && !keysWait() && !clashesWithSetAside(cursorRow, cursorColumn)) {
+        cursorColumn >= 1 && !keysWait() && !clashesWithSetAside(cursorRow, cursorColumn, false)) {
         ask(question_, cursorRow, cursorColumn);
     }
 }
@@ -111,8 +122,9 @@ void TerminalQueries::setAsideOpenQuestion() {
     pacing_->setAside();
 }
 
-bool TerminalQueries::clashesWithSetAside(int row, int column) const {
-    return names(CursorReport{row, column}, setAside_, setAsideStopColumn_);
+bool TerminalQueries::clashesWithSetAside(int row, int column, bool anyColumn) const {
+    return setAside_ && setAside_->row == row &&
+           (anyColumn || setAsideStopColumn_ > 0 || setAside_->column == column);
 }
 
 bool TerminalQueries::awaitsReply() {

@@ -55,6 +55,14 @@ public:
     void prepareFirst(std::string_view placeCursor, int row, int column,
                       const TabStopCheck& stops = {});
     void askFirst();
+    // The same when the program continues after a stop, since the terminal
+    // may have been changed meanwhile. A question still in flight is set
+    // aside first (a stop the program could not see, SIGSTOP, handed
+    // nothing back), and the new one goes to row 2, or to row 3 where an
+    // answer set aside may still name row 2: `placeCursor(row)` moves the
+    // cursor to `column` of that row.
+    void askAgain(const std::function<std::string(int row)>& placeCursor, int column,
+                  const TabStopCheck& stops = {});
     // After a paint: asks when enough output is unconfirmed and no question
     // is in flight. The cursor's cell must be known (-1: not known, as after
     // the last column, where terminals differ), since the answer counts only
@@ -99,9 +107,10 @@ private:
     void ask(std::string_view bytes, int row, int column);
     bool keysWait() const;
     void setAsideOpenQuestion();
-    // Whether an answer to a question at (row, column) could be taken for
-    // the one to the question set aside.
-    bool clashesWithSetAside(int row, int column) const;
+    // Whether an answer to a question at (row, column), any column of the
+    // row after a tab stop check, and one to the question set aside could
+    // be taken for each other.
+    bool clashesWithSetAside(int row, int column, bool anyColumn) const;
 
     std::string question_;
     std::string first_;  // the first question as prepared
