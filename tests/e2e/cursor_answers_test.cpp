@@ -373,5 +373,35 @@ TEST(CursorAnswers, AContinueRightAfterAStopCancelsItWhileAQuestionIsOpen) {
     EXPECT_EQ(*status, ExitStatus::exitedWith(0));
 }
 
+// The answer to a question open at a stop is lost (the terminal never
+// gives it, as when the hand-back throws it away with the input or the
+// shell reads it). Continued, the program holds no turn for it: the
+// question counts no more.
+TEST(CursorAnswers, AnAnswerLostAcrossAStopHoldsNoTurnOnceContinued) {
+    auto options = lottoOptions();
+    options.jobControl = true;
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(promptTurning())));
+    ASSERT_TRUE(succeeded(session.waitFor("every question answered", [&](const TerminalScreen&) {
+        return session.answersGiven() == session.questionsAsked();
+    })));
+    session.setAnswers(PtySession::Answers::never);
+    const int asked = session.questionsAsked();
+    session.send("y");
+    ASSERT_TRUE(succeeded(askedMoreThan(session, asked)));
+    session.sendSignal(SIGTSTP);
+    ASSERT_TRUE(session.waitForStop()) << "the program did not stop";
+    session.setAnswers(PtySession::Answers::atOnce);
+    session.sendSignal(SIGCONT);
+    // Turns held for the lost answer would wait for its question's end,
+    // 2 s and twice what a screen takes at 2400 baud: longer than a wait.
+    for (int turn = 0; turn < 10; ++turn) {
+        const std::string shown = promptShown(session.screen());
+        ASSERT_TRUE(succeeded(session.waitFor(promptDiffersFrom(shown)))) << "turn " << turn;
+    }
+    session.send("n");
+    expectEndedByKey(session, "n");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -3,7 +3,10 @@
 // tests them, and where they differ no tab goes out after the screen is
 // painted again in full. The screen is exact either way, cycle after cycle
 // and turn after turn; where the stops are the entry's, tabs stay in use.
+// A stop and a continue test them again, as the shell may have changed
+// them meanwhile.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -96,6 +99,38 @@ INSTANTIATE_TEST_SUITE_P(
         StopsCase{"LinuxEntrys", "linux", "", 80, false},
         StopsCase{"LinuxNone", "linux", stopsAt({}), 80, true}),
     [](const ::testing::TestParamInfo<StopsCase>& param) { return std::string(param.param.name); });
+
+// Stopped, the shell changes the stops and clears the screen; continued,
+// the program tests them again and paints the screen without tabs.
+TEST(TabStops, StopsChangedWhileStoppedAreTestedOnContinue) {
+    LOTTO_E2E_REQUIRE_FROZEN_CLOCK();
+    LottoModel model(frozenReading);
+    auto options = lottoOptions();
+    options.jobControl = true;  // a stop of the program's group must stop it
+    PtySession session(freezeClock(options));
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
+    const std::size_t firstShown = session.output().size();
+    ASSERT_TRUE(succeeded(waitForTurns(session, model.screen(), 1)));
+    ASSERT_NE(session.output().find('\t', firstShown), std::string::npos)
+        << "the entry's stops hold: tabs are used";
+    session.sendSignal(SIGTSTP);
+    ASSERT_TRUE(session.waitForStop()) << "the program did not stop";
+    session.writeAsOtherProgram(everyFourthColumn() + "\x1b[H\x1b[2J$ tabs -4\r\n$ fg\r\n");
+    const std::size_t continued = session.output().size();
+    session.sendSignal(SIGCONT);
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.screen()))));
+    const std::size_t shownAgain = session.output().size();
+    ASSERT_TRUE(succeeded(waitForTurns(session, model.screen(), 4)));
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor(cycleShown(model.nextCycle()))));
+    ASSERT_TRUE(succeeded(waitForTurns(session, model.screen(), 2)));
+    const std::string& output = session.output();
+    EXPECT_NE(output.find('\t', continued), std::string::npos) << "the stops were not tested";
+    EXPECT_EQ(output.find('\t', shownAgain), std::string::npos)
+        << "a tab after the screen was painted again";
+    session.send("n");
+    EXPECT_EQ(session.waitForExit(), ExitStatus::exitedWith(0));
+}
 
 }  // namespace
 }  // namespace e2e

@@ -492,3 +492,156 @@ TEST(TerminalQueries, AnAnswerAtAnotherColumnOfTheTabStopRowIsNeverAKey) {
 }
 
 }  // namespace
+
+// Stopped with a question open (Ctrl+Z), the terminal is someone else's
+// until the program continues: the answer may be thrown away with the
+// input, read by the shell or come any time after the continue. The
+// question then holds no turn and its answer, taken out of the keys should
+// it come, tells the pacing nothing, as the time stopped is no delay of the
+// line; the next question is asked at once, at another cell while that
+// answer may still come, and waited for as if there had been no stop.
+TEST(TerminalQueries, AQuestionOpenAtAStopCountsNoMoreOnceContinued) {
+    enum class Comes { never, beforeTheNext, afterTheNext };
+    struct Case {
+        const char* name;
+        Clock::duration stopped;
+        Comes answer;
+    };
+    const std::vector<Case> cases{
+        {"continued before it stopped, no answer", 0s, Comes::never},
+        {"continued before it stopped, the answer after the next question", 0s,
+         Comes::afterTheNext},
+        {"stopped a second, no answer", 1s, Comes::never},
+        {"stopped a second, the answer at once", 1s, Comes::beforeTheNext},
+        {"stopped a minute, the answer at once", 60s, Comes::beforeTheNext},
+        {"stopped a minute, the answer after the next question", 60s, Comes::afterTheNext},
+    };
+    const CursorReport turnEnd{23, 8};
+    for (const Case& c : cases) {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1);
+        q.later(1ms);
+        q.answer();
+        // A screen: 2400 bytes to confirm with the question, a wait of 22 s.
+        q.send(2400 - question.size());
+        ASSERT_TRUE(q.asksAfterPaint(turnEnd.row, turnEnd.column)) << c.name;
+        q.later(60ms);
+        ASSERT_TRUE(q.queries.turnWaits()) << c.name;
+        // The stop's hand-back waits for the answer; it does not come.
+        ScriptedInput handBack;
+        handBack.now = &q.now;
+        q.queries.awaitOpenAnswer(handBack);
+        EXPECT_TRUE(q.queries.answerMayStillCome()) << c.name << ": the input is thrown away";
+        q.later(c.stopped);
+        // Continued: the screen painted again, 2400 bytes more.
+        q.send(2400 - question.size());
+        EXPECT_FALSE(q.queries.turnWaits()) << c.name << ": the question open at the stop";
+        EXPECT_FALSE(q.queries.awaitsReply()) << c.name;
+        CursorReport next{23, 80};
+        if (c.answer == Comes::beforeTheNext) {
+            ASSERT_TRUE(q.queries.expectsReply(turnEnd)) << c.name << ": taken out of the keys";
+            q.queries.replied(turnEnd);
+            EXPECT_FALSE(q.queries.turnWaits()) << c.name;
+            next = turnEnd;
+        } else {
+            EXPECT_FALSE(q.asksAfterPaint(turnEnd.row, turnEnd.column))
+                << c.name << ": its answer and the next one's could not be told apart";
+        }
+        ASSERT_TRUE(q.asksAfterPaint(next.row, next.column)) << c.name << ": asked anew";
+        const Clock::time_point askedAgain = q.now;
+        if (c.answer == Comes::afterTheNext) {
+            q.later(10ms);
+            ASSERT_TRUE(q.queries.expectsReply(turnEnd)) << c.name << ": taken out of the keys";
+            q.queries.replied(turnEnd);
+            EXPECT_FALSE(q.queries.expectsReply(turnEnd)) << c.name << ": taken once";
+        }
+        q.later(60ms);
+        EXPECT_TRUE(q.queries.turnWaits()) << c.name << ": the new question paces the turns";
+        // 4800 bytes to confirm: 2 s and twice their time at 2400 baud, as
+        // the answers before the stop have it.
+        q.now = askedAgain + 42s - 1ms;
+        EXPECT_TRUE(q.queries.awaitsReply()) << c.name;
+        q.later(1ms);
+        EXPECT_FALSE(q.queries.awaitsReply()) << c.name << ": waited longer than without a stop";
+    }
+}
+
+// The way out waits for an open answer a little beyond the longest round
+// trip the line has shown: the time an answer took across a stop is none.
+TEST(TerminalQueries, TheTimeStoppedIsNoRoundTripOfTheLine) {
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1);
+    q.later(1ms);
+    q.answer();
+    q.send(2400 - question.size());
+    ASSERT_TRUE(q.asksAfterPaint(23, 8));
+    ScriptedInput handBack;
+    handBack.now = &q.now;
+    q.queries.awaitOpenAnswer(handBack);
+    q.later(5s);  // stopped; continued, the answer comes
+    ASSERT_TRUE(q.queries.expectsReply(CursorReport{23, 8}));
+    q.queries.replied(CursorReport{23, 8});
+    q.send(2400 - question.size());
+    ASSERT_TRUE(q.asksAfterPaint(23, 8));
+    q.later(1ms);
+    q.answer();
+    q.send(2400 - question.size());
+    ASSERT_TRUE(q.asksAfterPaint(23, 8));
+    const Clock::time_point start = q.now;
+    ScriptedInput end;
+    end.now = &q.now;
+    q.queries.awaitOpenAnswer(end);
+    ASSERT_TRUE(end.deadline);
+    EXPECT_EQ(*end.deadline - start, 801ms);
+}
+
+// Continued after a stop, the terminal is asked again, tabs and all: on
+// row 2, or on row 3 while an answer set aside may still name row 2, so
+// that neither answer is taken for the other. A question still in flight
+// (stopped by SIGSTOP, which the program cannot see) is set aside then.
+TEST(TerminalQueries, AskedAgainOnContinueWhereNoAnswerSetAsideCanBeTakenForItsOwn) {
+    const console::TabStopCheck stops{1, std::string(9, '\t'), 73};
+    const auto placeAt = [](int row) { return "\x1b[" + std::to_string(row) + ";1H"; };
+    {
+        Queries q;
+        q.queries.askFirst(placeCursor, 2, 1, stops);
+        q.later(2s);
+        ASSERT_FALSE(q.queries.awaitsReply()) << "given up";
+        q.line.sent.clear();
+        q.line.takes = false;
+        q.queries.askAgain(placeAt, 1, stops);
+        EXPECT_EQ(q.line.sent, "") << "a line that takes no output";
+        q.line.takes = true;
+        q.queries.askAgain(placeAt, 1, stops);
+        EXPECT_EQ(q.line.sent, placeAt(3) + stops.tabs + question)
+            << "the take-over's answer may still come";
+        EXPECT_TRUE(q.queries.awaitsReply());
+        ASSERT_TRUE(q.queries.expectsReply(CursorReport{2, 73})) << "the take-over's answer";
+        q.queries.replied(CursorReport{2, 73});
+        EXPECT_TRUE(q.queries.awaitsReply()) << "not the new question's answer";
+        EXPECT_FALSE(q.queries.tabStopsDiffer());
+        ASSERT_TRUE(q.queries.expectsReply(CursorReport{3, 41}));
+        q.queries.replied(CursorReport{3, 41});
+        EXPECT_TRUE(q.queries.tabStopsDiffer());
+        EXPECT_FALSE(q.queries.awaitsReply());
+        q.line.sent.clear();
+        q.queries.askAgain(placeAt, 1, stops);
+        EXPECT_EQ(q.line.sent, placeAt(2) + stops.tabs + question) << "no answer set aside";
+    }
+    Queries q;
+    q.queries.askFirst(placeCursor, 2, 1, stops);
+    q.later(1ms);
+    q.queries.replied(CursorReport{2, 73});
+    q.send(2400 - question.size());
+    ASSERT_TRUE(q.asksAfterPaint(23, 8));
+    q.line.sent.clear();
+    q.queries.askAgain(placeAt, 1, stops);
+    EXPECT_EQ(q.line.sent, placeAt(2) + stops.tabs + question) << "a turn's answer names row 23";
+    ASSERT_TRUE(q.queries.expectsReply(CursorReport{23, 8})) << "still taken out of the keys";
+    q.queries.replied(CursorReport{23, 8});
+    EXPECT_TRUE(q.queries.awaitsReply()) << "not the new question's answer";
+    ASSERT_TRUE(q.queries.expectsReply(CursorReport{2, 73}));
+    q.queries.replied(CursorReport{2, 73});
+    EXPECT_FALSE(q.queries.awaitsReply());
+    EXPECT_FALSE(q.queries.tabStopsDiffer());
+}

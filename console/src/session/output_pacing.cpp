@@ -58,6 +58,11 @@ void OutputPacing::answeredLate(Clock::time_point now) {
     answers_ = Answers::yes;
 }
 
+void OutputPacing::setAside() {
+    askedAt_.reset();
+    givenUpAt_.reset();
+}
+
 double OutputPacing::lineRate() const {
     return bytesPerSecond_ > 0 ? static_cast<double>(bytesPerSecond_) : answeredRate_;
 }

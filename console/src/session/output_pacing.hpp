@@ -66,6 +66,11 @@ public:
     // unconfirmed, so that an answer as late as this one is not given up
     // again. The fastest pace seen counts, so that the waits never grow.
     void answeredLate(Clock::time_point now);
+    // The open question, or the one given up, counts no more: the terminal
+    // was someone else's for a while (the program stopped), so whether and
+    // when its answer comes says nothing of the line. What the answers
+    // before it showed stays.
+    void setAside();
     // Whether a question is open and still worth waiting for; an open one
     // whose wait is over is given up, and the terminal is asked no more.
     bool awaitingAnswer(Clock::time_point now);

@@ -7,6 +7,12 @@ namespace console {
 
 namespace {
 
+// Whether `report` names the cell `asked` (any column of its row after a tab
+// stop check, stopColumn > 0).
+bool names(const CursorReport& report, const std::optional<CursorReport>& asked, int stopColumn) {
+    return asked && asked->row == report.row && (stopColumn > 0 || asked->column == report.column);
+}
+
 // How long the way out waits for an open answer at most, beyond the longest
 // round trip the line has shown: with the 200 ms its last bytes may take,
 // an end stays within a second of that.
@@ -51,12 +57,23 @@ void TerminalQueries::askFirst() {
     }
 }
 
+void TerminalQueries::askAgain(const std::function<std::string(int row)>& placeCursor, int column,
+                               const TabStopCheck& stops) {
+    setAsideOpenQuestion();
+    if (!pacing_ || !line_.takesOutput()) {
+        return;
+    }
+    const int row =
+        clashesWithSetAside(2, stops.empty() ? column : stops.column, !stops.empty()) ? 3 : 2;
+    askFirst(placeCursor(row), row, column, stops);
+}
+
 void TerminalQueries::askIfDue(int cursorRow, int cursorColumn) {
     if (!pacing_ || !line_.takesOutput()) {
         return;
     }
     if (!awaitsReply() && !inFlight_ && pacing_->wantsToAsk(line_.bytesSent()) && cursorRow >= 2 &&
-        cursorColumn >= 1 && !keysWait()) {
+        cursorColumn >= 1 && !keysWait() && !clashesWithSetAside(cursorRow, cursorColumn, false)) {
         ask(question_, cursorRow, cursorColumn);
     }
 }
@@ -69,18 +86,45 @@ void TerminalQueries::awaitOpenAnswer(ReplyReader& input) {
     // A terminal not known to answer is not waited for: one that does
     // answer sends its answer before any key typed once the first screen
     // was shown, so that it has come already.
-    if (!pacing_ || !line_.takesOutput() || !awaitsReply() || !pacing_->answers()) {
-        return;
+    if (pacing_ && line_.takesOutput() && awaitsReply() && pacing_->answers()) {
+        const auto now = now_();
+        const auto deadline =
+            std::min(*pacing_->deadline(), now + answerAtHandBackBound + longestRoundTrip_);
+        const std::uint64_t before = replies_;
+        try {
+            input.readAheadUntil(deadline, [this, before] { return replies_ != before; });
+        } catch (...) {
+            setAsideOpenQuestion();
+            throw;
+        }
     }
-    const auto now = now_();
-    const auto deadline =
-        std::min(*pacing_->deadline(), now + answerAtHandBackBound + longestRoundTrip_);
-    const std::uint64_t before = replies_;
-    input.readAheadUntil(deadline, [this, before] { return replies_ != before; });
+    setAsideOpenQuestion();
 }
 
 bool TerminalQueries::answerMayStillCome() const {
-    return inFlight_.has_value() && pacing_ && pacing_->answers();
+    return (inFlight_ || setAside_) && pacing_ && pacing_->answers();
+}
+
+// The time until the terminal is the program's again is no delay of the
+// line, and an answer that comes then may be the only one: had the
+// question stayed open, a lost answer would hold the turns until the
+// question was given up, and a late one would count the stop as the
+// line's pace.
+void TerminalQueries::setAsideOpenQuestion() {
+    if (!inFlight_) {
+        return;
+    }
+    setAside_ = inFlight_;
+    setAsideStopColumn_ = stopColumn_;
+    inFlight_.reset();
+    askedAt_.reset();
+    stopColumn_ = 0;
+    pacing_->setAside();
+}
+
+bool TerminalQueries::clashesWithSetAside(int row, int column, bool anyColumn) const {
+    return setAside_ && setAside_->row == row &&
+           (anyColumn || setAsideStopColumn_ > 0 || setAside_->column == column);
 }
 
 bool TerminalQueries::awaitsReply() {
@@ -92,12 +136,24 @@ bool TerminalQueries::awaitsReply() {
 }
 
 bool TerminalQueries::expectsReply(const CursorReport& report) {
-    return inFlight_ && inFlight_->row == report.row &&
-           (stopColumn_ > 0 || inFlight_->column == report.column);
+    return names(report, inFlight_, stopColumn_) || names(report, setAside_, setAsideStopColumn_);
 }
 
 void TerminalQueries::replied(const CursorReport& report) {
     ++replies_;
+    // Answers come in the order of their questions: whatever this one
+    // answers, the answer to the question set aside comes no more.
+    const bool setAsideAnswered = names(report, setAside_, setAsideStopColumn_);
+    const int setAsideStopColumn = setAsideStopColumn_;
+    setAside_.reset();
+    setAsideStopColumn_ = 0;
+    if (setAsideAnswered) {
+        // Stops that differ differed then too: tabs are not used.
+        if (setAsideStopColumn > 0 && report.column != setAsideStopColumn) {
+            tabStopsDiffer_ = true;
+        }
+        return;
+    }
     if (stopColumn_ > 0 && report.column != stopColumn_) {
         tabStopsDiffer_ = true;
     }

@@ -55,6 +55,14 @@ public:
     void prepareFirst(std::string_view placeCursor, int row, int column,
                       const TabStopCheck& stops = {});
     void askFirst();
+    // The same when the program continues after a stop, since the terminal
+    // may have been changed meanwhile. A question still in flight is set
+    // aside first (a stop the program could not see, SIGSTOP, handed
+    // nothing back), and the new one goes to row 2, or to row 3 where an
+    // answer set aside may still name row 2: `placeCursor(row)` moves the
+    // cursor to `column` of that row.
+    void askAgain(const std::function<std::string(int row)>& placeCursor, int column,
+                  const TabStopCheck& stops = {});
     // After a paint: asks when enough output is unconfirmed and no question
     // is in flight. The cursor's cell must be known (-1: not known, as after
     // the last column, where terminals differ), since the answer counts only
@@ -67,7 +75,11 @@ public:
     // (the shell, as typed text): where the terminal is known to answer,
     // waits for it until its question is given up, at most 800 ms beyond
     // the longest round trip the line has shown, reading keys ahead
-    // meanwhile and nothing behind the answer.
+    // meanwhile and nothing behind the answer. Then the terminal is someone
+    // else's, maybe for long (a stop): a question still open is set aside,
+    // so that it holds no turn and its answer, which may come any time after
+    // the program has the terminal again or never, is only taken out of the
+    // keys.
     void awaitOpenAnswer(ReplyReader& input);
     // Whether a terminal that answers still owes an answer.
     bool answerMayStillCome() const;
@@ -84,7 +96,9 @@ public:
     // row after a tab stop check's tabs). A question given up
     // stays in flight, so that its late answer is still taken out of the
     // keys, but its start is no longer held and it is not waited for; that
-    // answer turns the pacing back on.
+    // answer turns the pacing back on. A question set aside at a hand-back
+    // is taken out of the keys the same way until an answer after it comes,
+    // and its answer counts for nothing but what a tab stop check showed.
     bool awaitsReply() override;
     bool expectsReply(const CursorReport& report) override;
     void replied(const CursorReport& report) override;
@@ -92,6 +106,11 @@ public:
 private:
     void ask(std::string_view bytes, int row, int column);
     bool keysWait() const;
+    void setAsideOpenQuestion();
+    // Whether an answer to a question at (row, column), any column of the
+    // row after a tab stop check, and one to the question set aside could
+    // be taken for each other.
+    bool clashesWithSetAside(int row, int column, bool anyColumn) const;
 
     std::string question_;
     std::string first_;  // the first question as prepared
@@ -109,6 +128,10 @@ private:
     // Where the tabs before the question in flight leave the cursor at the
     // stops as taken; 0: no tabs before it.
     int stopColumn_ = 0;
+    // The question in flight when the terminal was last handed back, and
+    // the column of its tab stop check (0: none).
+    std::optional<CursorReport> setAside_;
+    int setAsideStopColumn_ = 0;
     bool tabStopsDiffer_ = false;
 };
 

@@ -258,9 +258,13 @@ void TerminalSession::suspend() {
 }
 
 void TerminalSession::resume() {
-    // Whoever had the terminal meanwhile may have changed its modes and
-    // what it shows.
+    // Whoever had the terminal meanwhile may have changed its modes, its
+    // tab stops and what it shows.
     enterProgramMode();
+    const TabStopCheck stops = tabStopCheckFor(renderer_->profile(), windowSize().columns);
+    queries_->askAgain(
+        [this, &stops](int row) { return renderer_->profile().cursorAddress(row, stops.from); },
+        stops.from, stops);
     resize();
 }
 
