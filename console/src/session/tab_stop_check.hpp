@@ -8,11 +8,12 @@ struct TerminalProfile;
 
 // The renderer takes the terminal's tab stops to be where the entry says
 // (every `it` columns), but a user may have set others (tabs -4, or none):
-// the take-over's question about the cursor is asked after tabs that cross
-// row 2 from stop to stop, and where the answer names another column than
-// the stops as taken would give, they are elsewhere.
+// the take-over's question about the cursor (and a continue's) is asked
+// after tabs that cross row 2 (a continue's may use row 3) from stop to
+// stop, and where the answer names another column than the stops as taken
+// would give, they are elsewhere.
 struct TabStopCheck {
-    int from = 1;      // the column of row 2 the cursor is placed at first
+    int from = 1;      // the column the cursor is placed at first
     std::string tabs;  // the tabs (or back tabs) sent from there; empty: no check
     int column = 1;    // where they leave the cursor at the stops as taken
     bool empty() const { return tabs.empty(); }
