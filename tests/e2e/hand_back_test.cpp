@@ -114,10 +114,14 @@ class SignalEnd : public ::testing::TestWithParam<int> {};
 
 // A signal that ends the process hands the terminal back first, leaving
 // the screen as it stands, and the process then dies by that signal: the
-// ones sent from outside through the main loop, the faults (a crash) from
-// their handler with the bytes made at the start.
+// ones sent from outside through the main loop, with the cursor on the
+// first row below the screen, where the shell's prompt then goes; the
+// faults (a crash) from their handler with the bytes made at the start.
 TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     const int signal = GetParam();
+    const bool crash = signal == SIGTRAP || signal == SIGSYS || signal == SIGBUS ||
+                       signal == SIGSEGV || signal == SIGABRT || signal == SIGFPE ||
+                       signal == SIGILL;
     PtySession session(onUserTerminal());
     ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     session.sendSignal(signal);
@@ -125,7 +129,13 @@ TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::killedBy(signal));
     EXPECT_TRUE(terminalGivenBack(session));
-    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
+    if (crash) {
+        EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
+    } else {
+        EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 25, 1));
+        EXPECT_EQ(session.screen().cursorRow(), 25);
+        EXPECT_EQ(session.screen().cursorColumn(), 1);
+    }
     EXPECT_TRUE(succeeded(waitingForTheAnswer()(session.screen())))
         << "the screen did not stay as it was";
     EXPECT_TRUE(session.screen().cursorVisible());

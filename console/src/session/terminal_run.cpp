@@ -210,7 +210,7 @@ int runOnTerminal(const ProgramIdentity& identity,
         session->handBackBelowScreen();
         return endedWith(exitNormal, *session, identity);
     } catch (const TerminationRequested& request) {
-        session->handBack();
+        session->handBackBelowScreen();
         signals::dieBy(request.signal());
     } catch (const TerminalGone&) {
         session->handBack();
