@@ -132,7 +132,14 @@ TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     if (crash) {
         EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
     } else {
-        EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), 25, 1));
+        const TerminalStrings strings = terminalStrings();
+        EXPECT_TRUE(endsWithHandBack(session.output(), strings, 25, 1));
+        // Nothing sent twice: xterm's sgr0 leaves the line-drawing set itself.
+        ASSERT_TRUE(strings.resetAttributes.starts_with(strings.exitAlternateCharset));
+        EXPECT_FALSE(session.output().ends_with(
+            strings.exitAlternateCharset + strings.resetAttributes +
+            strings.cursorAddressOf(25, 1) + strings.showCursor + strings.keypadLocal))
+            << "the line-drawing set left twice";
         EXPECT_EQ(session.screen().cursorRow(), 25);
         EXPECT_EQ(session.screen().cursorColumn(), 1);
     }

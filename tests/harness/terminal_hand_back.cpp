@@ -44,6 +44,7 @@ TerminalStrings terminalStringsFor(const std::string& terminalType) {
     strings.keypadTransmit = entry.string("smkx");
     strings.keypadLocal = entry.string("rmkx");
     strings.clearScreen = entry.string("clear");
+    strings.exitAlternateCharset = entry.string("rmacs");
     for (int row = 0; row < addressedRows; ++row) {
         for (int column = 0; column < gridColumns; ++column) {
             strings.cursorAddress.push_back(entry.expand("cup", row, column));

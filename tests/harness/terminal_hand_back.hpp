@@ -14,12 +14,13 @@ namespace e2e {
 // The strings of a terminal type's terminfo entry with which a program
 // takes the terminal over and hands it back.
 struct TerminalStrings {
-    std::string resetAttributes;  // sgr0
-    std::string showCursor;       // cnorm
-    std::string hideCursor;       // civis
-    std::string keypadTransmit;   // smkx
-    std::string keypadLocal;      // rmkx
-    std::string clearScreen;      // clear
+    std::string resetAttributes;       // sgr0
+    std::string showCursor;            // cnorm
+    std::string hideCursor;            // civis
+    std::string keypadTransmit;        // smkx
+    std::string keypadLocal;           // rmkx
+    std::string clearScreen;           // clear
+    std::string exitAlternateCharset;  // rmacs
     // cup for each cell of the 80x25 grid and of the row below it, row by
     // row.
     std::vector<std::string> cursorAddress;

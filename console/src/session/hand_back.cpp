@@ -14,12 +14,20 @@ namespace {
 // not take them: what is left then is thrown away.
 constexpr std::chrono::milliseconds handBackBound{200};
 
+// The line-drawing set left and the pen reset: rmacs is left out where
+// sgr0 begins with it already (xterm's does).
+std::string setAndPenReset(const TerminalProfile& profile) {
+    return profile.resetAttributes.starts_with(profile.exitAlternateCharset)
+               ? profile.resetAttributes
+               : profile.exitAlternateCharset + profile.resetAttributes;
+}
+
 }  // namespace
 
 void HandBack::prepare(const TextScreen& screen) {
     const TerminalProfile& profile = renderer_.profile();
     for (std::size_t row = 0; row < rowStarts_.size(); ++row) {
-        rowStarts_[row] = profile.exitAlternateCharset + profile.resetAttributes +
+        rowStarts_[row] = setAndPenReset(profile) +
                           profile.cursorAddress(static_cast<int>(row) + 1, 1) +
                           profile.clearToEndOfLine;
     }
@@ -122,9 +130,8 @@ void HandBack::awaitOpenAnswer() {
 // The same as bytesFor, with the cursor at the start of `row`.
 std::string HandBack::bytesForRow(int row) const {
     const TerminalProfile& profile = renderer_.profile();
-    return std::string(renderer_.marginsReset()) + profile.exitAlternateCharset +
-           profile.resetAttributes + profile.cursorAddress(row, 1) + profile.showCursor +
-           profile.keypadLocal;
+    return std::string(renderer_.marginsReset()) + setAndPenReset(profile) +
+           profile.cursorAddress(row, 1) + profile.showCursor + profile.keypadLocal;
 }
 
 // Attributes reset, the cursor shown where the screen's cursor stands and
