@@ -132,7 +132,7 @@ TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     if (crash) {
         EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
     } else {
-        const TerminalStrings strings = terminalStrings();
+        const TerminalStrings& strings = terminalStrings();
         EXPECT_TRUE(endsWithHandBack(session.output(), strings, 25, 1));
         // Nothing sent twice: xterm's sgr0 leaves the line-drawing set itself.
         ASSERT_TRUE(strings.resetAttributes.starts_with(strings.exitAlternateCharset));
