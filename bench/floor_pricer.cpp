@@ -1249,7 +1249,7 @@ long FloorPricer::price(const FloorScreen& next) {
     if (known_ && !lastPath_.empty() && !cells.empty()) {
         path = std::max(path, pathFromLastSpan(cells, pathEnds, std::max(floor, joint) - path));
     }
-    path = writtenOrMadeOtherwise(next, path, std::max(floor, joint), pathEnds);
+    path = writtenOrMadeOtherwise(next, cells, path, std::max(floor, joint), pathEnds);
     long savedOnPath = 0;
     for (const FloorPath::Cell& cell : cells) {
         const FloorCell& wanted = next[static_cast<std::size_t>(cell.row - 1) * columns +
@@ -1368,8 +1368,9 @@ long FloorPricer::pathFromLastSpan(const std::vector<FloorPath::Cell>& cells,
 // holds either way, and so for each end of the path: `ends` are raised
 // the same way. Priced only where it could raise `floor`, the other
 // prices' best.
-long FloorPricer::writtenOrMadeOtherwise(const FloorScreen& next, long path, long floor,
-                                         std::vector<long>& ends) const {
+long FloorPricer::writtenOrMadeOtherwise(const FloorScreen& next,
+                                         const std::vector<FloorPath::Cell>& cells, long path,
+                                         long floor, std::vector<long>& ends) const {
     long otherwise = plus(path, 2L * caps_.otherMaking);
     if (otherwise <= floor) {
         return path;
@@ -1392,8 +1393,8 @@ long FloorPricer::writtenOrMadeOtherwise(const FloorScreen& next, long path, lon
     }
     // Before the first span nothing is known of what one string would
     // leave.
-    otherwise =
-        known_ ? std::min(otherwise, plus(path, madeByOne(next))) : plus(path, caps_.otherMaking);
+    otherwise = known_ ? std::min(otherwise, plus(path, madeByOne(next, cells)))
+                       : plus(path, caps_.otherMaking);
     const long beyond = otherwise >= impossible ? impossible : otherwise - path;
     for (long& end : ends) {
         end = std::max(end, std::min({std::max(written, end), plus(end, beyond), cleared}));
@@ -1420,13 +1421,14 @@ bool FloorPricer::erasable(const FloorCell& cell) const {
 // character inserted or deleted is looked at only where it moves blanks
 // alone (as everywhere in the floor, cells are moved along a row only by
 // turning it within margins), and insert mode by its bytes alone.
-long FloorPricer::madeByOne(const FloorScreen& next) const {
+long FloorPricer::madeByOne(const FloorScreen& next,
+                            const std::vector<FloorPath::Cell>& cells) const {
     constexpr std::size_t cellCount = static_cast<std::size_t>(rows) * columns;
     const auto at = [](int row, int column) {
         return static_cast<std::size_t>(row - 1) * columns + static_cast<std::size_t>(column - 1);
     };
     std::vector<bool> onPath(cellCount, false);
-    for (const FloorPath::Cell& cell : pathCells(next)) {
+    for (const FloorPath::Cell& cell : cells) {
         onPath[at(cell.row, cell.column)] = true;
     }
     // Beyond a byte, for a cell off the path that must be written.

@@ -78,9 +78,10 @@ private:
     // The cells of `next` that only a write where they stand can make; all:
     // every cell that differs.
     std::vector<FloorPath::Cell> pathCells(const FloorScreen& next, bool all = false) const;
-    long writtenOrMadeOtherwise(const FloorScreen& next, long path, long floor,
-                                std::vector<long>& ends) const;
-    long madeByOne(const FloorScreen& next) const;
+    // cells: the path's, pathCells(next).
+    long writtenOrMadeOtherwise(const FloorScreen& next, const std::vector<FloorPath::Cell>& cells,
+                                long path, long floor, std::vector<long>& ends) const;
+    long madeByOne(const FloorScreen& next, const std::vector<FloorPath::Cell>& cells) const;
     bool erasable(const FloorCell& cell) const;
     long pathFromLastSpan(const std::vector<FloorPath::Cell>& cells, std::vector<long>& ends,
                           long below) const;

@@ -207,7 +207,6 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     profile.exitAlternateCharset = sendCapability("rmacs");
     profile.bottomRightScrolls = entry.flag("am") && !entry.flag("xenl");
     profile.wrapsAtOnce = profile.bottomRightScrolls;
-    profile.takeOver = sendCapability("smkx") + sendCapability("enacs");
     profile.keypadLocal = sendCapability("rmkx");
     profile.home = sendCapability("home");
     profile.carriageReturn = sendCapability("cr");
@@ -356,8 +355,10 @@ TerminalProfile profileFor(const Terminfo& entry, const LocaleFacts& locale, boo
     // as UTF-8.
     const bool drawsFromTheSet = std::any_of(profile.glyphs.begin(), profile.glyphs.end(),
                                              [](const auto& glyph) { return glyph.alternate; });
-    if (locale.utf8 && !drawsFromTheSet && entry.number("U8").value_or(0) > 0) {
-        profile.takeOver = sendCapability("smkx");
+    const bool setsUnheeded = locale.utf8 && entry.number("U8").value_or(0) > 0;
+    profile.takeOver = sendCapability("smkx");
+    if (drawsFromTheSet || !setsUnheeded) {
+        profile.takeOver += sendCapability("enacs");
     }
     return profile;
 }
