@@ -224,6 +224,41 @@ INSTANTIATE_TEST_SUITE_P(MemoryFailure, ReportOnSmallWindow,
                                            SmallWindow{"ShortForGood", 12, 80, "all"}),
                          caseName<SmallWindow>);
 
+// A terminal far behind answers the question where its cursor is only once
+// the report stands in a small window's notice: that answer is no key, and
+// the report waits on for one.
+TEST(ReportOnSmallWindowWithAnAnswerOwed, TheAnswerLeavesTheReportStanding) {
+#ifdef LOTTO_SANITIZED
+    GTEST_SKIP() << "the sanitizers bring their own allocator";
+#else
+    auto options = onUserTerminal();
+    options.rows = 24;
+    options.columns = 60;
+    options.set("LD_PRELOAD", LOTTO_FAILING_ALLOCATOR).set("LOTTO_FAIL_ALLOCATIONS", "all");
+    PtySession session(options);
+    session.setAnswers(PtySession::Answers::held);
+    ASSERT_TRUE(succeeded(session.waitFor(sizeNoticeShown(24, 60))));
+    session.sendSignal(SIGRTMIN + 1);
+    session.send("y");
+    ASSERT_TRUE(succeeded(session.waitFor("the report", [](const TerminalScreen& screen) {
+        return showsText(screen, reportKeyPrompt);
+    })));
+    ASSERT_GT(session.questionsAsked(), session.answersGiven()) << "no answer owed";
+    // Past the moment the keys typed with the failure are thrown away.
+    EXPECT_FALSE(session.waitForExit(400ms)) << "the report did not wait for a key";
+    session.releaseAnswers();
+    EXPECT_FALSE(session.waitForExit(500ms)) << "the answer was taken for a key";
+    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(" ");
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(showsText(session.screen(), reportKeyPrompt)) << "the report did not stay";
+#endif
+}
+
 class UnwritableReport : public ::testing::TestWithParam<MemoryFailure> {};
 
 // A report that cannot be written where standard output goes is mentioned

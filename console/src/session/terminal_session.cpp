@@ -11,6 +11,7 @@
 
 #include "keys/key_bindings.hpp"
 #include "keys/key_decoder.hpp"
+#include "session/answers_without_memory.hpp"
 #include "session/signals.hpp"
 #include "session/stream_keyboard.hpp"
 #include "session/tab_stop_check.hpp"
@@ -25,6 +26,10 @@ namespace {
 // How long the failure report waits before it empties the keyboard queue,
 // so that keys typed with the failure do not dismiss it.
 constexpr std::chrono::milliseconds failurePause{200};
+
+// How long the rest of a terminal's answer may take once its start came,
+// while memory has run out.
+constexpr std::chrono::milliseconds answerRestWait{100};
 
 // The description of the terminal TERM names; it must be able to address
 // the cursor.
@@ -81,6 +86,7 @@ TerminalSession::TerminalSession()
     painter_ = std::make_unique<DeferredPaint>(*renderer_);
     const int wake = signals::wakeDescriptor();
     CursorQuestion question = cursorQuestionFor(entry);
+    answerForm_ = question.answer;
     // The answers come back on the terminal's input: only a run that reads
     // it may ask. A speed that is not a slow line's says nothing of the
     // line (a pseudo-terminal says 38400 baud whatever carries it).
@@ -334,15 +340,21 @@ int TerminalSession::reportPrepared(std::string_view line, std::string_view keyP
 }
 
 // The report's wait when memory has run out: the keys typed with the
-// failure are thrown away, then any byte from the terminal ends it, as do
+// failure are thrown away, then any key from the terminal ends it, as do
 // a hang-up and a signal that asks the process to end. No key is decoded:
-// that may need memory.
+// that may need memory. The terminal's answers to a question still open
+// are taken out, there as at the throwing away, so that a terminal that
+// answers late neither ends the report nor is waited for at the hand-back.
 int TerminalSession::awaitKeyWithoutMemory() {
     std::this_thread::sleep_for(failurePause);
+    AnswersWithoutMemory answers(answerForm_, *queries_);
     char bytes[64];
-    while (terminal_->readAvailable(bytes, sizeof bytes) > 0) {
+    for (std::size_t got = terminal_->readAvailable(bytes, sizeof bytes); got > 0;
+         got = terminal_->readAvailable(bytes, sizeof bytes)) {
+        (void)answers.take(std::string_view(bytes, got));
     }
     const int wake = signals::wakeDescriptor();
+    bool answerBegun = false;
     for (;;) {
         // Other events (a stop, a resize) wait until the report is gone.
         int signal = 0;
@@ -352,10 +364,24 @@ int TerminalSession::awaitKeyWithoutMemory() {
                 return signal;
             }
         }
-        if (terminal_->gone() || terminal_->readAvailable(bytes, sizeof bytes) > 0) {
+        if (terminal_->gone()) {
             return 0;
         }
-        terminal_->wait(std::chrono::milliseconds{1000}, std::span(&wake, 1));
+        if (const std::size_t got = terminal_->readAvailable(bytes, sizeof bytes); got > 0) {
+            const AnswersWithoutMemory::Read read = answers.take(std::string_view(bytes, got));
+            if (read == AnswersWithoutMemory::Read::key) {
+                return 0;
+            }
+            answerBegun = read == AnswersWithoutMemory::Read::partialAnswer;
+            continue;
+        }
+        // The rest of an answer comes at once; a start left alone is a key
+        // (Escape).
+        const Terminal::Ready ready = terminal_->wait(
+            answerBegun ? answerRestWait : std::chrono::milliseconds{1000}, std::span(&wake, 1));
+        if (answerBegun && !ready.any()) {
+            return 0;
+        }
         terminal_->checkAlive();
     }
 }

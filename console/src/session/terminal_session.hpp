@@ -7,6 +7,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/text_screen.hpp"
+#include "keys/cursor_report.hpp"
 #include "render/deferred_paint.hpp"
 #include "render/screen_renderer.hpp"
 #include "session/failure_report.hpp"
@@ -115,6 +116,9 @@ private:
     // The entry says XOFF and XON are the terminal's flow control (xon).
     bool flowControl_ = false;
     std::unique_ptr<TerminalQueries> queries_;
+    // The form of the terminal's answers, for telling them from keys where
+    // memory has run out.
+    CursorReportForm answerForm_;
     int reportWriteError_ = 0;
     std::unique_ptr<HandBack> handBack_;
 };
