@@ -67,7 +67,7 @@ public:
     static constexpr std::size_t mostImproved = 128;
     // An improvement moves runs of up to this many stretches together: a
     // corner ornament's three rows, or a stretch of a box's side, move as one.
-    static constexpr std::size_t longestChain = 8;
+    static constexpr std::size_t longestChain = 4;
     // And reverses runs of up to this many: enough for a walk up a box's
     // side and back; searching longer ones costs more than they save.
     static constexpr std::size_t longestReversed = 18;
