@@ -113,15 +113,12 @@ TEST(HandBack, CtrlCTypedWhilePaintingIsTheFirstPollsAnswer) {
 class SignalEnd : public ::testing::TestWithParam<int> {};
 
 // A signal that ends the process hands the terminal back first, leaving
-// the screen as it stands, and the process then dies by that signal: the
-// ones sent from outside through the main loop, with the cursor on the
-// first row below the screen, where the shell's prompt then goes; the
-// faults (a crash) from their handler with the bytes made at the start.
+// the screen as it stands, and the process then dies by that signal, with
+// the cursor on the first row below the screen, where the shell's prompt
+// then goes: the ones sent from outside through the main loop, the faults
+// (a crash) from their handler with the bytes made at the start.
 TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     const int signal = GetParam();
-    const bool crash = signal == SIGTRAP || signal == SIGSYS || signal == SIGBUS ||
-                       signal == SIGSEGV || signal == SIGABRT || signal == SIGFPE ||
-                       signal == SIGILL;
     PtySession session(onUserTerminal());
     ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
     session.sendSignal(signal);
@@ -129,20 +126,16 @@ TEST_P(SignalEnd, HandsBackThenDiesByTheSignal) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
     EXPECT_EQ(*status, ExitStatus::killedBy(signal));
     EXPECT_TRUE(terminalGivenBack(session));
-    if (crash) {
-        EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings()));
-    } else {
-        const TerminalStrings& strings = terminalStrings();
-        EXPECT_TRUE(endsWithHandBack(session.output(), strings, 25, 1));
-        // Nothing sent twice: xterm's sgr0 leaves the line-drawing set itself.
-        ASSERT_TRUE(strings.resetAttributes.starts_with(strings.exitAlternateCharset));
-        EXPECT_FALSE(session.output().ends_with(
-            strings.exitAlternateCharset + strings.resetAttributes +
-            strings.cursorAddressOf(25, 1) + strings.showCursor + strings.keypadLocal))
-            << "the line-drawing set left twice";
-        EXPECT_EQ(session.screen().cursorRow(), 25);
-        EXPECT_EQ(session.screen().cursorColumn(), 1);
-    }
+    const TerminalStrings& strings = terminalStrings();
+    EXPECT_TRUE(endsWithHandBack(session.output(), strings, 25, 1));
+    // Nothing sent twice: xterm's sgr0 leaves the line-drawing set itself.
+    ASSERT_TRUE(strings.resetAttributes.starts_with(strings.exitAlternateCharset));
+    EXPECT_FALSE(session.output().ends_with(strings.exitAlternateCharset + strings.resetAttributes +
+                                            strings.cursorAddressOf(25, 1) + strings.showCursor +
+                                            strings.keypadLocal))
+        << "the line-drawing set left twice";
+    EXPECT_EQ(session.screen().cursorRow(), 25);
+    EXPECT_EQ(session.screen().cursorColumn(), 1);
     EXPECT_TRUE(succeeded(waitingForTheAnswer()(session.screen())))
         << "the screen did not stay as it was";
     EXPECT_TRUE(session.screen().cursorVisible());
@@ -161,6 +154,54 @@ INSTANTIATE_TEST_SUITE_P(HandBack, SignalEnd,
                                  return "RTMIN" + std::to_string(param.param - SIGRTMIN);
                              }
                              return std::string(sigabbrev_np(param.param));
+                         });
+
+struct CrashWindow {
+    const char* name;
+    int rows;         // at the start
+    int resizedRows;  // 0: not resized
+    int cursorRow;    // where the crash leaves the cursor
+};
+
+void PrintTo(const CrashWindow& window, std::ostream* out) {
+    *out << window.name;
+}
+
+class CrashOnWindow : public ::testing::TestWithParam<CrashWindow> {};
+
+// A crash leaves the cursor on the first row below the screen in the
+// window as it stands then, or on the window's last row: the bytes made
+// at the start are made again when the window changes.
+TEST_P(CrashOnWindow, LeavesTheCursorBelowTheScreen) {
+    const CrashWindow& window = GetParam();
+    auto options = onUserTerminal();
+    options.rows = window.rows;
+    PtySession session(options);
+    ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+    if (window.resizedRows > 0) {
+        session.resize(window.resizedRows, 80);
+        ASSERT_TRUE(succeeded(session.waitFor(waitingForTheAnswer())));
+        // A turn after the new size was taken.
+        ASSERT_TRUE(succeeded(session.waitFor(
+            allOf({promptDiffersFrom(promptShown(session.screen())), waitingForTheAnswer()}))));
+    }
+    session.sendSignal(SIGSEGV);
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::killedBy(SIGSEGV));
+    EXPECT_TRUE(terminalGivenBack(session));
+    EXPECT_TRUE(endsWithHandBack(session.output(), terminalStrings(), window.cursorRow, 1));
+    EXPECT_EQ(session.screen().cursorRow(), window.cursorRow);
+    EXPECT_EQ(session.screen().cursorColumn(), 1);
+    EXPECT_TRUE(session.screen().cursorVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(HandBack, CrashOnWindow,
+                         ::testing::Values(CrashWindow{"Taller", 30, 0, 26},
+                                           CrashWindow{"MadeTaller", 25, 30, 26},
+                                           CrashWindow{"MadeGridHigh", 30, 25, 25}),
+                         [](const ::testing::TestParamInfo<CrashWindow>& param) {
+                             return std::string(param.param.name);
                          });
 
 struct TurnThenEnd {

@@ -24,7 +24,7 @@ std::string setAndPenReset(const TerminalProfile& profile) {
 
 }  // namespace
 
-void HandBack::prepare(const TextScreen& screen) {
+void HandBack::prepare(const TextScreen& screen, int belowRow) {
     const TerminalProfile& profile = renderer_.profile();
     for (std::size_t row = 0; row < rowStarts_.size(); ++row) {
         rowStarts_[row] = setAndPenReset(profile) +
@@ -32,11 +32,28 @@ void HandBack::prepare(const TextScreen& screen) {
                           profile.clearToEndOfLine;
     }
     afterCursor_ = profile.showCursor + profile.keypadLocal;
-    // A crash may come while the turning prompt holds margins.
     prepared_ = profile.clearMargins + bytesFor(screen);
-    // A signal handler cannot pause for the padding.
-    terminal_.prepareFaultHandBack(PaddingMark::without(prepared_));
+    // A crash may come while the turning prompt holds margins or the pen
+    // is in the line-drawing set; a signal handler cannot pause for the
+    // padding.
+    for (std::size_t row = 0; row < crashRows_.size(); ++row) {
+        crashRows_[row] = PaddingMark::without(profile.clearMargins + setAndPenReset(profile) +
+                                               profile.cursorAddress(static_cast<int>(row) + 1, 1) +
+                                               afterCursor_);
+    }
+    // The longest first, so that the room it takes serves every later row.
+    const auto longest = std::max_element(
+        crashRows_.begin(), crashRows_.end(),
+        [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    terminal_.prepareFaultHandBack(*longest);
+    prepareCrashAt(belowRow);
     signals::setFaultAction(&Terminal::handBackAfterFault);
+}
+
+void HandBack::prepareCrashAt(int row) {
+    constexpr int lastRow = TextScreen::rows + 1;
+    terminal_.prepareFaultHandBack(
+        crashRows_[static_cast<std::size_t>(std::clamp(row, 1, lastRow) - 1)]);
 }
 
 void HandBack::leave(const TextScreen& screen, bool lastPaint) {

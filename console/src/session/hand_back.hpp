@@ -34,9 +34,13 @@ public:
           keys_(keys) {}
 
     // At the take-over: the bytes for the screen as it stands are kept for
-    // a crash and for a failure that ran out of memory, and the crash's
-    // signal handler is armed with them.
-    void prepare(const TextScreen& screen);
+    // a failure that ran out of memory, and the crash's signal handler is
+    // armed with bytes that leave the cursor at the start of `belowRow`,
+    // below the screen, where the shell's prompt then goes.
+    void prepare(const TextScreen& screen, int belowRow);
+    // The window changed: a crash leaves the cursor at the start of `row`.
+    // Allocates nothing.
+    void prepareCrashAt(int row);
 
     // The run's end: its last paint, then the terminal given back.
     void finish(const TextScreen& screen) { leave(screen, true); }
@@ -73,6 +77,9 @@ private:
     void awaitOpenAnswer();
     std::string bytesFor(const TextScreen& screen) const;
     std::string bytesForRow(int row) const;
+    // The crash's hand-back for each row it may leave the cursor on: the
+    // grid's and the one below.
+    std::array<std::string, TextScreen::rows + 1> crashRows_;
 
     Terminal& terminal_;
     OutputSink& output_;

@@ -31,6 +31,12 @@ constexpr std::chrono::milliseconds failurePause{200};
 // while memory has run out.
 constexpr std::chrono::milliseconds answerRestWait{100};
 
+// The first row below the screen, or the window's last: where the cursor
+// goes when the run ends with the screen left standing.
+int rowBelowScreen(const Terminal::Size& window) {
+    return std::min(window.rows, TextScreen::rows + 1);
+}
+
 // The description of the terminal TERM names; it must be able to address
 // the cursor.
 Terminfo describedTerminal() {
@@ -118,7 +124,7 @@ TerminalSession::TerminalSession()
     // Made now, while a failure still ends the run before the terminal is
     // touched: the take-over itself then needs no memory before the
     // terminal is in the program's modes.
-    handBack_->prepare(screen_);
+    handBack_->prepare(screen_, rowBelowScreen(size));
 }
 
 TerminalSession::~TerminalSession() {
@@ -156,7 +162,7 @@ void TerminalSession::handBackBelowScreen() {
     }
     takenOver_ = false;
     screen_.setObserver(nullptr);
-    handBack_->leaveBelow(screen_, std::min(windowSize().rows, TextScreen::rows + 1));
+    handBack_->leaveBelow(screen_, rowBelowScreen(windowSize()));
     signals::uninstall();
 }
 
@@ -282,6 +288,7 @@ Terminal::Size TerminalSession::windowSize() const {
 
 void TerminalSession::resize() {
     const Terminal::Size size = windowSize();
+    handBack_->prepareCrashAt(rowBelowScreen(size));
     renderer_->resize(size.rows, size.columns);
     renderer_->repaint(screen_);
     painter_->forget();
