@@ -56,6 +56,20 @@ std::string caseName(const ::testing::TestParamInfo<Case>& param) {
     return prompt;
 }
 
+// The report's key prompt answered as a user does, pressing again until it
+// is seen (where the report was shown: one that could not be made ends the
+// run at once): the run then ends with status 1 and the terminal handed
+// back.
+[[maybe_unused]] void answerTheReport(PtySession& session, bool shown = true) {
+    for (int press = 0; shown && press < 100 && !session.waitForExit(100ms); ++press) {
+        session.send(" ");
+    }
+    const auto status = session.waitForExit();
+    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
+    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
+    EXPECT_TRUE(terminalGivenBack(session));
+}
+
 class MemoryRunsOut : public ::testing::TestWithParam<MemoryFailure> {};
 
 TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
@@ -70,17 +84,8 @@ TEST_P(MemoryRunsOut, ReportsAndHandsBack) {
     const auto reported = session.waitFor(
         "the failure report's key prompt",
         [](const TerminalScreen& screen) { return showsText(screen, reportKeyPrompt); });
-    if (reported.ok()) {
-        // Keys typed with the failure are thrown away; the prompt is
-        // answered as a user does, pressing again until it is seen.
-        for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
-            session.send(" ");
-        }
-    }
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
-    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
-    EXPECT_TRUE(terminalGivenBack(session));
+    // Keys typed with the failure are thrown away.
+    answerTheReport(session, reported.ok());
     EXPECT_NE(
         session.output().find(std::string(failure.report) + " in module LOTTO639 at address "),
         std::string::npos)
@@ -115,13 +120,7 @@ TEST_P(MemoryGoneForGood, ReportWaitsForKey) {
         return showsText(screen, reportKeyPrompt) && showsText(screen, line);
     })));
     EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
-    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
-        session.send(" ");
-    }
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
-    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
-    EXPECT_TRUE(terminalGivenBack(session));
+    answerTheReport(session);
     EXPECT_TRUE(session.screen().cursorVisible());
 #endif
 }
@@ -206,13 +205,7 @@ TEST_P(ReportOnSmallWindow, ReplacesTheSizeNotice) {
                showsText(screen, reportKeyPrompt);
     })));
     EXPECT_FALSE(session.waitForExit(300ms)) << "the report did not wait for a key";
-    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
-        session.send(" ");
-    }
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
-    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
-    EXPECT_TRUE(terminalGivenBack(session));
+    answerTheReport(session);
     EXPECT_TRUE(session.screen().cursorVisible());
     EXPECT_TRUE(showsText(session.screen(), reportKeyPrompt)) << "the report did not stay";
 #endif
@@ -248,13 +241,7 @@ TEST(ReportOnSmallWindowWithAnAnswerOwed, TheAnswerLeavesTheReportStanding) {
     EXPECT_FALSE(session.waitForExit(400ms)) << "the report did not wait for a key";
     session.releaseAnswers();
     EXPECT_FALSE(session.waitForExit(500ms)) << "the answer was taken for a key";
-    for (int press = 0; press < 100 && !session.waitForExit(100ms); ++press) {
-        session.send(" ");
-    }
-    const auto status = session.waitForExit();
-    ASSERT_TRUE(status.has_value()) << "still running\n" << session.screen().dump();
-    EXPECT_EQ(*status, ExitStatus::exitedWith(1));
-    EXPECT_TRUE(terminalGivenBack(session));
+    answerTheReport(session);
     EXPECT_TRUE(showsText(session.screen(), reportKeyPrompt)) << "the report did not stay";
 #endif
 }
