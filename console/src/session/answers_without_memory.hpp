@@ -28,8 +28,6 @@ public:
     };
     // Takes `bytes`, after what the last call held.
     Read take(std::string_view bytes);
-    // Gives up what is held: a lone start is a key (Escape).
-    void drop() { heldLength_ = 0; }
 
 private:
     const CursorReportForm& form_;
